@@ -1,0 +1,56 @@
+#include "board/board_refresh.h"
+
+#include "board/blast_rays.h"
+#include "host/exception_barrier.h"
+#include "host/host_services.h"
+
+namespace ia {
+namespace {
+
+// The base of the danger level: a bomb with d rounds left is at level 5 - d.
+constexpr std::int64_t kDangerBase = 5;
+
+void spread_blast(std::int32_t x, std::int32_t y) {
+  const std::int32_t level = saturate(kDangerBase - std::int64_t{host::delai_bombe(x, y)});
+  cell(x, y).boom = level;
+  for (const BlastRay& ray : kBlastRays) {
+    // The host is asked for the power again at every step; its latest
+    // answer decides whether the ray goes on.
+    walk_ray(
+        x, y, ray, [&](std::int64_t i) { return i < blast_half_length(host::puissance_bombe(x, y)); },
+        [&](std::int64_t tx, std::int64_t ty) { cell(tx, ty).boom = level; });
+  }
+}
+
+}  // namespace
+
+void refresh_board() {
+  for (std::int32_t y = 0; y < LARGEUR; ++y) {
+    for (std::int32_t x = 0; x < HAUTEUR; ++x) cell(x, y).boom = 0;
+  }
+  // One pass in scan order: cells after the current one still hold the
+  // previous refresh's codes, which is what the forward rays test.
+  for (std::int32_t y = 0; y < LARGEUR; ++y) {
+    for (std::int32_t x = 0; x < HAUTEUR; ++x) {
+      const std::int32_t code = host::contenu_case(x, y);
+      cell(x, y).contenu = code;
+      if (codes::is_blast_source(code)) spread_blast(x, y);
+    }
+  }
+  for (std::int32_t i = 0; i < NB_JOUEURS; ++i) {
+    Joueur& player = PLAYERS[i];
+    player.info_b = host::info_joueur_b(i);
+    player.x = host::position_x(i);
+    player.y = host::position_y(i);
+    player.info_a = host::info_joueur_a(i);
+    player.puissance = host::puissance_joueur(i);
+  }
+}
+
+}  // namespace ia
+
+void parse_map() {
+  ia::behind_barrier([] {
+    if (ia::ready_to_play()) ia::refresh_board();
+  });
+}
