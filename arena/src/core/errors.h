@@ -1,0 +1,18 @@
+// A problem with the match's set-up (a library that does not load, a trace
+// folder that cannot be written): the command reports it on one line and
+// exits with status 2.
+#ifndef ARENA_CORE_ERRORS_H
+#define ARENA_CORE_ERRORS_H
+
+#include <stdexcept>
+
+namespace arena {
+
+class SetupError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace arena
+
+#endif

@@ -1,0 +1,132 @@
+#include "core/platform.h"
+
+#include <cstdio>
+#include <string>
+
+#include "core/errors.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <sys/stat.h>
+#include <windows.h>
+#else
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
+#endif
+
+namespace arena::platform {
+
+#ifdef _WIN32
+
+namespace {
+std::string last_error_text() {
+  const DWORD error = GetLastError();
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return "error " + std::to_string(error) + (message.empty() ? "" : ": " + message);
+}
+}  // namespace
+
+std::filesystem::path executable_directory() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::filesystem::path(buffer).parent_path();
+}
+
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+bool stdout_is_terminal() { return _isatty(_fileno(stdout)) != 0; }
+const char* library_file_name() { return "ia.dll"; }
+
+DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
+  HMODULE module = LoadLibraryW(file.wstring().c_str());
+  if (module == nullptr) throw SetupError(last_error_text());
+  handle_ = reinterpret_cast<void*>(module);
+}
+
+DynamicLibrary::~DynamicLibrary() { FreeLibrary(reinterpret_cast<HMODULE>(handle_)); }
+
+void* DynamicLibrary::symbol(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle_), name));
+}
+
+OutputFile::OutputFile(const std::filesystem::path& file) {
+  fd_ = _wopen(file.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd_ < 0) throw SetupError("cannot write the trace file '" + file.string() + "'");
+}
+
+OutputFile::~OutputFile() { _close(fd_); }
+
+OutputFile::Capture::Capture(const OutputFile& file) {
+  std::fflush(stdout);
+  saved_ = _dup(1);
+  _dup2(file.fd_, 1);
+}
+
+OutputFile::Capture::~Capture() {
+  std::fflush(stdout);
+  _dup2(saved_, 1);
+  _close(saved_);
+}
+
+#else
+
+std::filesystem::path executable_directory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+long process_id() { return static_cast<long>(getpid()); }
+bool stdout_is_terminal() { return isatty(STDOUT_FILENO) != 0; }
+const char* library_file_name() { return "libia.so"; }
+
+DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* why = dlerror();
+    throw SetupError(why != nullptr ? why : "unknown loader error");
+  }
+}
+
+DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
+
+void* DynamicLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+
+OutputFile::OutputFile(const std::filesystem::path& file) {
+  fd_ = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw SetupError("cannot write the trace file '" + file.string() + "'");
+}
+
+OutputFile::~OutputFile() { close(fd_); }
+
+OutputFile::Capture::Capture(const OutputFile& file) {
+  std::fflush(stdout);
+  saved_ = dup(STDOUT_FILENO);
+  dup2(file.fd_, STDOUT_FILENO);
+}
+
+OutputFile::Capture::~Capture() {
+  std::fflush(stdout);
+  dup2(saved_, STDOUT_FILENO);
+  close(saved_);
+}
+
+#endif
+
+}  // namespace arena::platform
