@@ -1,0 +1,120 @@
+// The text dump of the mirror: per x a separator, a glyph line and a danger
+// line, one six-character field per y.
+#include <climits>
+
+#include "library_fixture.h"
+
+namespace ia_test {
+namespace {
+
+using BoardDump = LibraryTest;
+
+constexpr const char* kTwoByTwoDump =
+    "-----+-----+\n"
+    " -_- | ### |\n"
+    " 3   | 0   |\n"
+    "-----+-----+\n"
+    " (*) |     |\n"
+    " 3   | 3   |\n";
+
+TEST_F(BoardDump, TwoByTwoMirrorGivesExactlySixLines) {
+  start_game(2, 2);
+  set_mirror(0, 0, 0, 3);
+  set_mirror(0, 1, CASE_MUR, 0);
+  set_mirror(1, 0, CASE_BOMBE, 3);
+  set_mirror(1, 1, CASE_VIDE, 3);
+  draw_map();
+  EXPECT_EQ(trace.text(), kTwoByTwoDump);
+  EXPECT_EQ(host.call_log(), Log{});
+  EXPECT_EQ(map[1][1].contenu, CASE_VIDE);
+}
+
+TEST_F(BoardDump, ShowsWhatTheRefreshLeavesForABombOfPowerFour) {
+  start_game(2, 2);
+  host.set_code(0, 0, 0);
+  host.set_code(0, 1, CASE_MUR);
+  host.place_bomb(1, 0, 2, 4);
+  parse_map();
+  draw_map();
+  EXPECT_EQ(trace.text(), kTwoByTwoDump);
+}
+
+TEST_F(BoardDump, NoRowsWritesNothing) {
+  for (const std::int32_t hauteur : {0, -1, INT_MIN}) {
+    start_game(hauteur, 3);
+    trace.clear();
+    draw_map();
+    EXPECT_EQ(trace.text(), "") << "hauteur " << hauteur;
+  }
+}
+
+TEST_F(BoardDump, NoColumnsWritesThreeEmptyLinesPerRow) {
+  for (const std::int32_t largeur : {0, -4}) {
+    start_game(2, largeur);
+    trace.clear();
+    draw_map();
+    EXPECT_EQ(trace.text(), "\n\n\n\n\n\n") << "largeur " << largeur;
+  }
+}
+
+struct GlyphCase {
+  std::int32_t code;
+  const char* glyph;
+};
+
+class Glyph : public LibraryTest, public ::testing::WithParamInterface<GlyphCase> {};
+
+TEST_P(Glyph, EachCodeHasItsSixCharacterField) {
+  start_game(1, 1, 4);
+  set_mirror(0, 0, GetParam().code, 0);
+  draw_map();
+  EXPECT_EQ(trace.text(), std::string("-----+\n") + GetParam().glyph + "\n 0   |\n");
+}
+
+// Every code up to 9 is drawn as a player, whatever the player count.
+INSTANTIATE_TEST_SUITE_P(
+    Codes, Glyph,
+    ::testing::Values(GlyphCase{INT_MIN, " -_- |"}, GlyphCase{-1, " -_- |"}, GlyphCase{0, " -_- |"},
+                      GlyphCase{5, " -_- |"}, GlyphCase{9, " -_- |"}, GlyphCase{10, " [ ] |"},
+                      GlyphCase{99, " [ ] |"}, GlyphCase{100, "     |"}, GlyphCase{101, " ### |"},
+                      GlyphCase{102, " [=] |"}, GlyphCase{103, " [ ] |"}, GlyphCase{104, " [ ] |"},
+                      GlyphCase{107, " [ ] |"}, GlyphCase{108, " ^^^ |"}, GlyphCase{109, " (*) |"},
+                      GlyphCase{110, " O_o |"}, GlyphCase{111, " O_o |"}, GlyphCase{INT_MAX, " O_o |"}));
+
+struct LevelCase {
+  std::int32_t boom;
+  const char* field;
+};
+
+class DangerField : public LibraryTest, public ::testing::WithParamInterface<LevelCase> {};
+
+TEST_P(DangerField, LevelIsPrintedAsSpaceNumberThreeSpacesBar) {
+  start_game(1, 1);
+  set_mirror(0, 0, CASE_VIDE, GetParam().boom);
+  draw_map();
+  EXPECT_EQ(trace.text(), std::string("-----+\n     |\n") + GetParam().field + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, DangerField,
+                         ::testing::Values(LevelCase{0, " 0   |"}, LevelCase{9, " 9   |"},
+                                           LevelCase{-2, " -2   |"}, LevelCase{15, " 15   |"},
+                                           LevelCase{INT_MAX, " 2147483647   |"},
+                                           LevelCase{INT_MIN, " -2147483648   |"}));
+
+TEST_F(BoardDump, VeryWideLinesKeepEveryByte) {
+  constexpr int kColumns = 3000;  // 48,000 bytes on the danger line
+  start_game(1, kColumns);
+  for (int y = 0; y < kColumns; ++y) set_mirror(0, y, y % 2 == 0 ? CASE_MUR : CASE_VIDE, INT_MIN);
+  draw_map();
+  std::string expected;
+  for (int y = 0; y < kColumns; ++y) expected += "-----+";
+  expected += "\n";
+  for (int y = 0; y < kColumns; ++y) expected += y % 2 == 0 ? " ### |" : "     |";
+  expected += "\n";
+  for (int y = 0; y < kColumns; ++y) expected += " -2147483648   |";
+  expected += "\n";
+  EXPECT_EQ(trace.text(), expected);
+}
+
+}  // namespace
+}  // namespace ia_test
