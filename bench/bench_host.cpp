@@ -1,6 +1,7 @@
 #include "bench_host.h"
 
 #include <cstdlib>
+#include <iterator>
 
 #include "host/random_source.h"
 
@@ -54,50 +55,78 @@ ia_service as_entry(Fn fn) {
   return reinterpret_cast<ia_service>(fn);
 }
 
-// The recording entries: report, then answer like the plain entry.
-template <ia_slot Slot, std::int32_t (*Answer)()>
+// The mixed host: the same board cells shifted at each refresh, delays that
+// give negative, zero and two-digit levels, and powers, distances and
+// counts of moves that change from one query to the next.
+std::uint32_t mixed_queries = 0;
+std::int32_t mixed_generation = 0;
+
+std::int32_t mixed_contenu_case(std::int32_t x, std::int32_t y) {
+  if (x == 0 && y == 0) ++mixed_generation;
+  const auto size = the_board.codes.size();
+  const auto index = static_cast<std::size_t>(x + y * the_board.side) + static_cast<std::size_t>(mixed_generation) * 13;
+  return the_board.codes[index % size];
+}
+std::int32_t mixed_delai_bombe(std::int32_t x, std::int32_t y) {
+  constexpr std::int32_t kDelays[] = {2, 5, 7, 0, -20, 3, 1, -2147483647 - 1, 4, 9};
+  return kDelays[static_cast<std::size_t>(x * 7 + y * 3) % std::size(kDelays)];
+}
+std::int32_t mixed_puissance_bombe(std::int32_t, std::int32_t) {
+  return static_cast<std::int32_t>(++mixed_queries * 5 % 13) - 2;
+}
+std::int32_t mixed_distance(std::int32_t x, std::int32_t y) {
+  return x % 3 == 0 ? 0 : distance(x, y) - static_cast<std::int32_t>(++mixed_queries % 2);
+}
+std::int32_t mixed_deplacements_restants() { return static_cast<std::int32_t>(++mixed_queries % 4) + 1; }
+std::int32_t mixed_peut_poser_bombe() { return static_cast<std::int32_t>(++mixed_queries % 5 != 0); }
+
+// The recording entries: report, then answer through the answering table.
+ia_service* answering = nullptr;
+
+template <ia_slot Slot>
 std::int32_t observed0() {
   observer->on_call(Slot, 0, 0, 0);
-  return Answer();
+  return reinterpret_cast<ia_service0>(answering[Slot])();
 }
-template <ia_slot Slot, std::int32_t (*Answer)(std::int32_t)>
+template <ia_slot Slot>
 std::int32_t observed1(std::int32_t a) {
   observer->on_call(Slot, 1, a, 0);
-  return Answer(a);
+  return reinterpret_cast<ia_service1>(answering[Slot])(a);
 }
-template <ia_slot Slot, std::int32_t (*Answer)(std::int32_t, std::int32_t)>
+template <ia_slot Slot>
 std::int32_t observed2(std::int32_t a, std::int32_t b) {
   observer->on_call(Slot, 2, a, b);
-  return Answer(a, b);
+  return reinterpret_cast<ia_service2>(answering[Slot])(a, b);
 }
 
 struct Tables {
   ia_service plain[IA_SERVICE_TABLE_SIZE];
+  ia_service mixed[IA_SERVICE_TABLE_SIZE];
   ia_service recording[IA_SERVICE_TABLE_SIZE];
   int arity[IA_SERVICE_TABLE_SIZE];
 
   template <ia_slot Slot, std::int32_t (*Answer)()>
   void add0() {
-    plain[Slot] = as_entry(Answer);
-    recording[Slot] = as_entry(&observed0<Slot, Answer>);
+    plain[Slot] = mixed[Slot] = as_entry(Answer);
+    recording[Slot] = as_entry(&observed0<Slot>);
     arity[Slot] = 0;
   }
   template <ia_slot Slot, std::int32_t (*Answer)(std::int32_t)>
   void add1() {
-    plain[Slot] = as_entry(Answer);
-    recording[Slot] = as_entry(&observed1<Slot, Answer>);
+    plain[Slot] = mixed[Slot] = as_entry(Answer);
+    recording[Slot] = as_entry(&observed1<Slot>);
     arity[Slot] = 1;
   }
   template <ia_slot Slot, std::int32_t (*Answer)(std::int32_t, std::int32_t)>
   void add2() {
-    plain[Slot] = as_entry(Answer);
-    recording[Slot] = as_entry(&observed2<Slot, Answer>);
+    plain[Slot] = mixed[Slot] = as_entry(Answer);
+    recording[Slot] = as_entry(&observed2<Slot>);
     arity[Slot] = 2;
   }
 
   Tables() {
     for (int i = 0; i < IA_SERVICE_TABLE_SIZE; ++i) {
-      plain[i] = recording[i] = as_entry(&unused_slot);
+      plain[i] = mixed[i] = recording[i] = as_entry(&unused_slot);
       arity[i] = -1;
     }
     add2<IA_SLOT_CONTENU_CASE, contenu_case>();
@@ -120,6 +149,12 @@ struct Tables {
     add1<IA_SLOT_PUISSANCE_JOUEUR, puissance_joueur>();
     add1<IA_SLOT_INFO_JOUEUR_A, info_joueur_a>();
     add1<IA_SLOT_INFO_JOUEUR_B, info_joueur_b>();
+    mixed[IA_SLOT_CONTENU_CASE] = as_entry(&mixed_contenu_case);
+    mixed[IA_SLOT_DELAI_BOMBE] = as_entry(&mixed_delai_bombe);
+    mixed[IA_SLOT_PUISSANCE_BOMBE] = as_entry(&mixed_puissance_bombe);
+    mixed[IA_SLOT_DISTANCE] = as_entry(&mixed_distance);
+    mixed[IA_SLOT_DEPLACEMENTS_RESTANTS] = as_entry(&mixed_deplacements_restants);
+    mixed[IA_SLOT_PEUT_POSER_BOMBE] = as_entry(&mixed_peut_poser_bombe);
   }
 };
 
@@ -141,6 +176,19 @@ long long fixed_clock() { return 0; }
 
 }  // namespace
 
+void set_up_mixed_board(std::int32_t side) {
+  set_up_board(side);
+  constexpr std::int32_t kCodes[] = {-1, 0, 1, 3, 5, 9, 10, 50, 99, 100, 100, 100, 100, 101, 102,
+                                     103, 104, 105, 106, 107, 108, 109, 109, 110, 111, 120};
+  std::uint32_t state = 7;
+  for (auto& code : the_board.codes) {
+    state = state * 1664525u + 1013904223u;
+    code = kCodes[(state >> 8) % std::size(kCodes)];
+  }
+  mixed_queries = 0;
+  mixed_generation = 0;
+}
+
 void set_up_board(std::int32_t side) {
   BenchBoard b;
   b.side = side;
@@ -159,8 +207,11 @@ const BenchBoard& board() { return the_board; }
 
 ia_service* host_table() { return tables().plain; }
 
-ia_service* recording_table(CallObserver* call_observer) {
+ia_service* mixed_host_table() { return tables().mixed; }
+
+ia_service* recording_table(CallObserver* call_observer, ia_service* answers) {
   observer = call_observer;
+  answering = answers;
   return tables().recording;
 }
 

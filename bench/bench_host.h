@@ -44,6 +44,13 @@ const BenchBoard& board();
 // that answers 0.
 ia_service* host_table();
 
+// A board and host for comparing two builds of the player rather than for
+// timing: every content code of interest, cells that change between
+// refreshes, delays that give negative and many-digit levels, and powers,
+// distances and counts of moves that change at every query.
+void set_up_mixed_board(std::int32_t side);
+ia_service* mixed_host_table();
+
 // Observes every call made through recording_table() before it is
 // answered: the slot and up to two arguments.
 class CallObserver {
@@ -54,8 +61,9 @@ class CallObserver {
   ~CallObserver() = default;
 };
 
-// The same answers as host_table(), each call first reported to `observer`.
-ia_service* recording_table(CallObserver* observer);
+// Answers like `answers` (host_table() or mixed_host_table()), each call
+// first reported to `observer`.
+ia_service* recording_table(CallObserver* observer, ia_service* answers);
 
 // Which arity each slot is called with (0, 1 or 2); -1 for unused slots.
 int slot_arity(int slot);

@@ -81,7 +81,7 @@ HostScript HostScript::record(const std::function<void()>& routine) {
 
   ia_service* previous_table = ptr_fonctions;
   std::FILE* previous_stream = ia::trace::set_stream(capture);
-  init_ptr_fonctions(recording_table(&recorder));
+  init_ptr_fonctions(recording_table(&recorder, previous_table));
   restart_random();
   routine();
   init_ptr_fonctions(previous_table);
@@ -125,6 +125,23 @@ void HostScript::replay(ia_service* table, std::FILE* out) const {
         break;
       }
       case Kind::kLine:
+        std::fwrite(text_.data() + step.a, 1, static_cast<std::size_t>(step.count), out);
+        break;
+    }
+  }
+}
+
+void HostScript::print(std::FILE* out) const {
+  for (const Step& step : steps_) {
+    switch (step.kind) {
+      case Kind::kContentScan:
+        std::fprintf(out, "contenu_case scan from (%d,%d) x%d\n", step.a, step.b, step.count);
+        break;
+      case Kind::kCall0: std::fprintf(out, "slot %d () x%d\n", step.slot, step.count); break;
+      case Kind::kCall1: std::fprintf(out, "slot %d (%d) x%d\n", step.slot, step.a, step.count); break;
+      case Kind::kCall2: std::fprintf(out, "slot %d (%d,%d) x%d\n", step.slot, step.a, step.b, step.count); break;
+      case Kind::kLine:
+        std::fputs("| ", out);
         std::fwrite(text_.data() + step.a, 1, static_cast<std::size_t>(step.count), out);
         break;
     }

@@ -23,14 +23,19 @@ namespace ia_bench {
 
 class HostScript {
  public:
-  // Runs `routine` once with the host's recording table and the trace sent
-  // to a capture, and keeps what it did. The host table and the trace
-  // stream are put back afterwards.
+  // Runs `routine` once with every host call reported on its way to the
+  // current table (ptr_fonctions) and the trace sent to a capture, and
+  // keeps what it did. The table and the trace stream are put back
+  // afterwards.
   static HostScript record(const std::function<void()>& routine);
 
   // Makes the recorded calls through `table` and writes the recorded lines
   // to `out`, in the recorded order.
   void replay(ia_service* table, std::FILE* out) const;
+
+  // One line per host call ("distance(4,3) x2") and the trace lines as
+  // they were written, in order.
+  void print(std::FILE* out) const;
 
   std::size_t host_calls() const { return host_calls_; }
   std::size_t trace_lines() const { return trace_lines_; }

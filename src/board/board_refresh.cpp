@@ -1,6 +1,7 @@
 #include "board/board_refresh.h"
 
 #include "board/blast_rays.h"
+#include "board/mirror.h"
 #include "host/exception_barrier.h"
 #include "host/host_services.h"
 
@@ -10,35 +11,39 @@ namespace {
 // The base of the danger level: a bomb with d rounds left is at level 5 - d.
 constexpr std::int64_t kDangerBase = 5;
 
-void spread_blast(std::int32_t x, std::int32_t y) {
+void spread_blast(const Mirror& mirror, std::int32_t x, std::int32_t y) {
   const std::int32_t level = saturate(kDangerBase - std::int64_t{host::delai_bombe(x, y)});
-  cell(x, y).boom = level;
+  mirror.at(x, y).boom = level;
   for (const BlastRay& ray : kBlastRays) {
     // The host is asked for the power again at every step; its latest
     // answer decides whether the ray goes on.
     walk_ray(
-        x, y, ray, [&](std::int64_t i) { return i < blast_half_length(host::puissance_bombe(x, y)); },
-        [&](std::int64_t tx, std::int64_t ty) { cell(tx, ty).boom = level; });
+        mirror, x, y, ray, [&](std::int64_t i) { return i < blast_half_length(host::puissance_bombe(x, y)); },
+        [&](Case& target) { target.boom = level; });
   }
 }
 
 }  // namespace
 
 void refresh_board() {
-  for (std::int32_t y = 0; y < LARGEUR; ++y) {
-    for (std::int32_t x = 0; x < HAUTEUR; ++x) cell(x, y).boom = 0;
+  const Mirror mirror = Mirror::current();
+  for (std::int32_t y = 0; y < mirror.width; ++y) {
+    Case* const column = mirror.columns[y];
+    for (std::int32_t x = 0; x < mirror.height; ++x) column[x].boom = 0;
   }
   // One pass in scan order: cells after the current one still hold the
   // previous refresh's codes, which is what the forward rays test.
-  for (std::int32_t y = 0; y < LARGEUR; ++y) {
-    for (std::int32_t x = 0; x < HAUTEUR; ++x) {
+  for (std::int32_t y = 0; y < mirror.width; ++y) {
+    Case* const column = mirror.columns[y];
+    for (std::int32_t x = 0; x < mirror.height; ++x) {
       const std::int32_t code = host::contenu_case(x, y);
-      cell(x, y).contenu = code;
-      if (codes::is_blast_source(code)) spread_blast(x, y);
+      column[x].contenu = code;
+      if (codes::is_blast_source(code)) spread_blast(mirror, x, y);
     }
   }
-  for (std::int32_t i = 0; i < NB_JOUEURS; ++i) {
-    Joueur& player = PLAYERS[i];
+  Joueur* const players = PLAYERS;
+  for (std::int32_t i = 0; i < mirror.player_count; ++i) {
+    Joueur& player = players[i];
     player.info_b = host::info_joueur_b(i);
     player.x = host::position_x(i);
     player.y = host::position_y(i);

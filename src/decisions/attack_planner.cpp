@@ -1,5 +1,6 @@
 #include "board/blast_rays.h"
 #include "board/board_dump.h"
+#include "board/mirror.h"
 #include "decisions/destination_search.h"
 #include "decisions/moves.h"
 #include "host/content_codes.h"
@@ -26,11 +27,12 @@ void mark_simulated_blast(const Joueur& own) {
   cell(own.x, own.y).boom = kSimulatedDanger;
   trace::print("puissance : %d\n", own.puissance);
   const std::int32_t reach = blast_half_length(own.puissance);
+  const Mirror mirror = Mirror::current();
   for (const BlastRay& ray : kBlastRays) {
     walk_ray(
-        own.x, own.y, ray, [&](std::int64_t i) { return i < reach; },
-        [&](std::int64_t tx, std::int64_t ty) {
-          cell(tx, ty).boom = kSimulatedDanger;
+        mirror, own.x, own.y, ray, [&](std::int64_t i) { return i < reach; },
+        [&](Case& target) {
+          target.boom = kSimulatedDanger;
           trace::line(ray.label);
         });
   }
