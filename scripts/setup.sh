@@ -3,6 +3,11 @@
 # the native tool chain, GoogleTest and Google Benchmark, the i686 mingw cross
 # compiler, wine with 32-bit support, clang's sanitizer/fuzzer runtimes,
 # valgrind, CLI11 and nlohmann/json. Packages already present are skipped.
+#
+# Some kernels run without 32-bit emulation (ia32_emulation off), and 32-bit
+# wine cannot start there. Then 32-bit programs are handed to qemu's
+# user-mode emulator through binfmt_misc: much slower, but the Windows tests
+# still run the real 32-bit DLL.
 set -euo pipefail
 
 packages=(
@@ -10,7 +15,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libcli11-dev nlohmann-json3-dev
   clang libclang-rt-14-dev llvm valgrind binutils
-  g++-mingw-w64-i686 wine wine32:i386 binutils-mingw-w64-i686
+  g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64
+  qemu-user-static
 )
 
 missing=()
@@ -18,17 +24,30 @@ for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 
-if [ ${#missing[@]} -eq 0 ]; then
-  echo "setup: all packages present"
-  exit 0
-fi
-
 SUDO=""
 [ "$(id -u)" -eq 0 ] || SUDO=sudo
-echo "setup: installing ${missing[*]}"
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
-  $SUDO dpkg --add-architecture i386
+
+if [ ${#missing[@]} -eq 0 ]; then
+  echo "setup: all packages present"
+else
+  echo "setup: installing ${missing[*]}"
+  if ! dpkg --print-foreign-architectures | grep -qx i386; then
+    $SUDO dpkg --add-architecture i386
+  fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+
+# Can this kernel start a 32-bit program? If not, route them through qemu.
+if ! /usr/lib/wine/wine --version >/dev/null 2>&1; then
+  binfmt=/proc/sys/fs/binfmt_misc
+  [ -e "$binfmt/register" ] || $SUDO mount -t binfmt_misc binfmt_misc "$binfmt"
+  if [ ! -e "$binfmt/ia-i386" ]; then
+    echo "setup: this kernel runs no 32-bit programs; registering qemu-i386 for them"
+    printf '%s' ':ia-i386:M::\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00:\xff\xff\xff\xff\xff\xfe\xfe\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff:/usr/bin/qemu-i386-static:F' \
+      | $SUDO tee "$binfmt/register" >/dev/null
+  fi
+  /usr/lib/wine/wine --version >/dev/null || { echo "setup: 32-bit wine still cannot start" >&2; exit 1; }
+fi
+echo "setup: done"
