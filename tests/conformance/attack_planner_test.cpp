@@ -2,6 +2,7 @@
 // the mirror, and drops the bomb only when a draw finds a safe reachable
 // cell, to which it then runs.
 #include <climits>
+#include <utility>
 
 #include "library_fixture.h"
 
@@ -113,6 +114,19 @@ TEST_F(AttackPlanner, ClosedGateIsTheOnlyCall) {
   EXPECT_EQ(marked_cells(), std::vector<Cell>{});
   EXPECT_EQ(random.taken(), 0);
 }
+
+class AttackGate : public AttackPlanner, public ::testing::WithParamInterface<std::int32_t> {};
+
+TEST_P(AttackGate, AnyNonZeroAnswerOpensIt) {
+  place(4, 3, 6);
+  host.peut_poser_bombe = GetParam();
+  host.deplacements_restants = 0;
+  EXPECT_EQ(simul_bombe(), 0);
+  EXPECT_EQ(host.call_log(), (Log{"peut_poser_bombe()", "deplacements_restants()"}));
+  EXPECT_EQ(trace.text().rfind("puissance : 6\nY-\n", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, AttackGate, ::testing::Values(1, 2, -1, INT_MAX, INT_MIN));
 
 TEST_F(AttackPlanner, PowerBelowTwoMarksOnlyTheOwnCellAndStillDrops) {
   for (const std::int32_t power : {0, 1, -5, INT_MIN}) {
@@ -243,6 +257,46 @@ TEST_F(AttackPlanner, RefusedDropAndMoveAreOnlyPrinted) {
   EXPECT_EQ(host.calls().back().text(), "position_y(0)");
   EXPECT_EQ(PLAYERS[0].x, 4);  // the host left the player where it was
   EXPECT_EQ(PLAYERS[0].y, 3);
+}
+
+TEST_F(AttackPlanner, ReachabilityIsAskedAfreshAndTheFoundLineShowsTheThirdDistance) {
+  place(4, 3, 6);
+  host.deplacements_restants = AnswerSequence({3}, 5);  // window side 9, then 5 moves left
+  host.distance = distance_answers(AnswerSequence({1, 4, 9}, 0));
+  random.script({5, 5}, 0);  // (5, 4)
+  EXPECT_EQ(simul_bombe(), 1);
+  const std::string text = trace.text();
+  EXPECT_EQ(text.substr(text.find(kMappingDone) + kMappingDone.size()).rfind("found(5,4) = 9 base[b][a].boom=0\n", 0),
+            0u);
+}
+
+TEST_F(AttackPlanner, EachTraceLineComesBetweenTheRightHostCalls) {
+  place(4, 3, 6);
+  host.poser_bombe_result = 1;
+  host.aller_xy_result = 1;
+  random.script({5, 5}, 0);  // (5, 4)
+  // Per call: the trace written after the dump by then, or the whole trace
+  // while the dump has not been written.
+  std::vector<std::pair<std::string, std::string>> seen;
+  host.on_call = [&](const HostCall& call) {
+    const std::string text = trace.text();
+    const std::size_t done = text.find(kMappingDone);
+    seen.emplace_back(call.text(), done == std::string::npos ? text : text.substr(done + kMappingDone.size()));
+  };
+  EXPECT_EQ(simul_bombe(), 1);
+  const std::string found = "found(5,4) = 2 base[b][a].boom=0\n";
+  const std::string attack = found + " +- Attack : poser_bombe(4,3) == 1\n +- Attack : aller_xy(5,4) == 1\n";
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
+                      {"peut_poser_bombe()", ""},
+                      {"deplacements_restants()", ""},
+                      {"distance(5,4)", ""},
+                      {"distance(5,4)", ""},
+                      {"deplacements_restants()", ""},
+                      {"distance(5,4)", ""},
+                      {"poser_bombe()", found},
+                      {"aller_xy(5,4)", found},
+                      {"position_x(0)", attack},
+                      {"position_y(0)", attack}}));
 }
 
 struct RefugeCode {

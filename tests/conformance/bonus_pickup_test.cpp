@@ -97,6 +97,33 @@ TEST_F(BonusPickup, DistanceEqualToTheMovesLeftIsOutOfReach) {
   EXPECT_EQ(last_move(), "aller_xy(0,0)");
 }
 
+// The second distance is compared with a count of moves asked afresh, not
+// with the count that sized the window; the first only has to be positive.
+struct BonusReach {
+  std::int32_t first_distance;
+  std::int32_t second_distance;
+  std::int32_t fresh_moves;
+  bool accepted;
+};
+
+class BonusReachability : public BonusPickup, public ::testing::WithParamInterface<BonusReach> {};
+
+TEST_P(BonusReachability, SecondDistanceIsComparedWithAFreshCountOfMoves) {
+  const BonusReach c = GetParam();
+  host.deplacements_restants = AnswerSequence({3, 3}, c.fresh_moves);  // window side 9
+  host.distance = distance_answers(AnswerSequence({c.first_distance, c.second_distance}, 0));
+  set_mirror(1, 0, 104, 0);
+  random.script({5, 4}, 0);
+  EXPECT_EQ(bonus(), 1);
+  EXPECT_EQ(host.call_log(),
+            concat({kTwoQueries, reachability("(1,0)"), c.accepted ? move_to(1, 0) : move_to(0, 0)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, BonusReachability,
+                         ::testing::Values(BonusReach{1, 1, 3, true}, BonusReach{1, 3, 3, false},
+                                           BonusReach{7, 2, 3, true}, BonusReach{1, 3, 4, true},
+                                           BonusReach{1, 2, 2, false}));
+
 struct BonusCode {
   std::int32_t code;
   bool accepted;

@@ -110,6 +110,33 @@ INSTANTIATE_TEST_SUITE_P(Distances, EscapeDistance,
                                            DistanceCase{INT_MAX, false, true}, DistanceCase{0, false, false},
                                            DistanceCase{-1, false, false}, DistanceCase{INT_MIN, false, false}));
 
+// The first distance only has to be positive; the second is compared with
+// a count of moves asked afresh, not with the count that sized the window.
+struct ReachCase {
+  std::int32_t first_distance;
+  std::int32_t second_distance;
+  std::int32_t fresh_moves;
+  bool accepted;
+};
+
+class EscapeReachability : public EscapeMove, public ::testing::WithParamInterface<ReachCase> {};
+
+TEST_P(EscapeReachability, SecondDistanceIsComparedWithAFreshCountOfMoves) {
+  const ReachCase c = GetParam();
+  host.deplacements_restants = AnswerSequence({2, 2}, c.fresh_moves);  // window side 6
+  host.distance = distance_answers(AnswerSequence({c.first_distance, c.second_distance}, 0));
+  set_mirror(1, 0, CASE_VIDE, 0);
+  random.script({4, 3}, 0);
+  EXPECT_EQ(fuite(), 1);
+  EXPECT_EQ(host.call_log(),
+            concat({kTwoQueries, reachability("(1,0)"), c.accepted ? move_to(1, 0) : move_to(0, 0)}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, EscapeReachability,
+                         ::testing::Values(ReachCase{1, 1, 2, true}, ReachCase{1, 2, 2, false},
+                                           ReachCase{5, 1, 2, true}, ReachCase{1, 4, 5, true},
+                                           ReachCase{1, 1, 1, false}));
+
 struct DestinationCode {
   std::int32_t code;
   bool accepted;
@@ -133,6 +160,25 @@ INSTANTIATE_TEST_SUITE_P(
                       DestinationCode{103, true}, DestinationCode{104, true}, DestinationCode{105, true},
                       DestinationCode{106, true}, DestinationCode{107, true}, DestinationCode{108, true},
                       DestinationCode{111, true}));
+
+TEST_F(EscapeMove, MovesReadBackTheOwnRecordOnly) {
+  start_game(5, 5, 3, 2);
+  PLAYERS[0] = PLAYERS[1] = Joueur{4, 4, 0, 0, 0, 6};
+  place_own(0, 0);
+  set_mirror(0, 0, 2, 3);
+  set_mirror(1, 0, CASE_VIDE, 0);
+  set_mirror(2, 0, 105, 0);
+  random.script({4, 3}, 0);  // (1, 0) around (0, 0)
+  EXPECT_EQ(fuite(), 1);
+  random.script({4, 3}, 0);  // (2, 0) around (1, 0)
+  EXPECT_EQ(bonus(), 1);
+  EXPECT_EQ(host.call_log(), concat({kTwoQueries, reachability("(1,0)"),
+                                     {"aller_xy(1,0)", "position_x(2)", "position_y(2)"}, kTwoQueries,
+                                     reachability("(2,0)"), {"aller_xy(2,0)", "position_x(2)", "position_y(2)"}}));
+  EXPECT_EQ((std::vector<std::int32_t>{PLAYERS[2].x, PLAYERS[2].y}), (std::vector<std::int32_t>{2, 0}));
+  for (const int other : {0, 1})
+    EXPECT_EQ((std::vector<std::int32_t>{PLAYERS[other].x, PLAYERS[other].y}), (std::vector<std::int32_t>{4, 4}));
+}
 
 TEST_F(EscapeMove, NegativeMovesDrawAllTheSameButAcceptNothing) {
   host.deplacements_restants = -2;
@@ -210,6 +256,21 @@ TEST_F(LibraryTest, WindowOfTwoMovesAroundThreeFour) {
   ASSERT_GE(host.calls().size(), 4u);
   EXPECT_EQ(host.calls()[2].text(), "distance(5,3)");
   EXPECT_EQ(host.calls()[3].text(), "distance(0,1)");
+}
+
+TEST_F(LibraryTest, WindowSideComesFromTheSecondAnswerOfMoves) {
+  start_game(25, 25);
+  place_own(10, 10);
+  set_mirror(10, 10, CASE_VIDE, 1);
+  host.distance = [](std::int32_t, std::int32_t) { return 0; };
+  for (const auto routine : {&fuite, &bonus}) {
+    host.clear_calls();
+    host.deplacements_restants = AnswerSequence({1, 3}, 3);  // side 9, not 3
+    random.script({0, 8}, 0);
+    routine();
+    ASSERT_GE(host.calls().size(), 3u);
+    EXPECT_EQ(host.calls()[2].text(), "distance(6,14)");
+  }
 }
 
 }  // namespace

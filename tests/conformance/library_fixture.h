@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ inline std::vector<std::vector<std::int32_t>> danger_rows() {
     rows.push_back(row);
   }
   return rows;
+}
+
+// A distance service that answers a script in turn, whatever the cell: for
+// checking which of the repeated queries a test really uses.
+inline std::function<std::int32_t(std::int32_t, std::int32_t)> distance_answers(AnswerSequence answers) {
+  return [answers](std::int32_t, std::int32_t) mutable { return answers.next(); };
 }
 
 // n copies of a call, for long regular stretches of a log.

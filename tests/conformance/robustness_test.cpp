@@ -142,6 +142,8 @@ class OversizedWorld : public LibraryTest, public ::testing::WithParamInterface<
 
 TEST_P(OversizedWorld, IsNotBuiltAndTheNextSaneInitWorks) {
   const OversizedGame g = GetParam();
+  start_game(3, 3, 1, 0);
+  ASSERT_NE(map, nullptr);  // a sane world, which the oversized one replaces
   start_game(g.hauteur, g.largeur, 0);
   host.nombre_joueurs = g.players;
   init_ia();
