@@ -19,7 +19,7 @@ case $kind in
     dump=$("$objdump" -p "$library")
     # The name table follows the "[Ordinal/Name Pointer] Table" heading.
     actual=$(awk '/\[Ordinal\/Name Pointer\] Table|\[Name Pointer\/Ordinal\] Table/ {on=1; next}
-                  on && /^\s*\[ *[0-9]+\]/ {print $NF; next}
+                  on && /^[[:space:]]*\[ *[0-9]+\]/ {print $NF; next}
                   on && NF == 0 {on=0}' <<<"$dump" | LC_ALL=C sort)
     imports=$(awk '/DLL Name:/ {print $3}' <<<"$dump" | sort -u)
     allowed="KERNEL32.dll msvcrt.dll"
