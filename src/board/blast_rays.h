@@ -1,9 +1,16 @@
 // The blast cross: four rays from a bomb's cell along the two axes, in the
 // fixed order Y-, Y+, X-, X+. The board refresh and the attack planner walk
 // them by the same rules; only how long a ray is and what a step does differ.
+//
+// The walks are templates on the ray's index, so that each direction is
+// its own loop in which a step costs a pointer move: the refresh walks one
+// cross per bomb, which makes these loops the board's hottest code.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <utility>
 
 #include "board/mirror.h"
 #include "host/content_codes.h"
@@ -27,25 +34,56 @@ inline constexpr BlastRay kBlastRays[4] = {
 // (the division truncates toward zero).
 constexpr std::int32_t blast_half_length(std::int32_t power) { return power / 2; }
 
-// Walks one ray from (x, y), which lies on the board. Step i starts by asking
-// `covers(i)` whether the ray is that long; a step that is covered and on
-// the board is handed to `visit`, and the ray ends after a blast obstacle.
-// Steps are counted wide so that no step can overflow.
-template <class Covers, class Visit>
-void walk_ray(const Mirror& mirror, std::int32_t x, std::int32_t y, const BlastRay& ray, Covers&& covers,
-              Visit&& visit) {
+// Whether a power covers step `step` (0 or more) of a ray: step < power / 2,
+// which for such steps is 2 * step + 1 < power, without the division.
+constexpr bool blast_covers_step(std::int32_t power, std::int64_t step) { return 2 * step + 1 < power; }
+
+// Calls `body.template operator()<Ray>()` for the index of each ray, in order.
+template <class Body>
+void for_each_blast_ray(Body&& body) {
+  [&]<std::size_t... Ray>(std::index_sequence<Ray...>) {
+    (body.template operator()<Ray>(), ...);
+  }(std::make_index_sequence<std::size(kBlastRays)>{});
+}
+
+// Steps 1, 2, ... of ray `Ray` from (x, y), which lies on the board. Step i
+// starts by asking `covers(i)` whether the ray is that long; a step that is
+// covered and on the board is handed to `visit` with the ray, and the ray
+// ends after a blast obstacle. Steps are counted wide so that none overflows.
+template <std::size_t Ray, class Covers, class Visit>
+void walk_ray_beyond_origin(const Mirror& mirror, std::int32_t x, std::int32_t y, Covers& covers, Visit& visit) {
+  constexpr BlastRay ray = kBlastRays[Ray];
+  static_assert((ray.dx == 0) != (ray.dy == 0), "a ray runs along one axis");
   // The last step that stays on the board; the edge ends the ray after it.
   const std::int64_t last_on_board = ray.dx < 0   ? std::int64_t{x}
                                      : ray.dx > 0 ? std::int64_t{mirror.height} - 1 - x
                                      : ray.dy < 0 ? std::int64_t{y}
                                                   : std::int64_t{mirror.width} - 1 - y;
-  for (std::int64_t i = 0;; ++i) {
+  // Along x a ray stays in its column; along y it goes from column to column.
+  Case* const column = mirror.columns[y];
+  for (std::int64_t i = 1;; ++i) {
     if (!covers(i)) return;
     if (i > last_on_board) return;
-    Case& target = mirror.at(x + ray.dx * i, y + ray.dy * i);
-    visit(target);
+    Case& target = ray.dy == 0 ? column[x + ray.dx * i] : mirror.at(x, y + ray.dy * i);
+    visit(target, ray);
     if (codes::is_blast_obstacle(target.contenu, mirror.player_count)) return;
   }
+}
+
+// The whole ray, from step 0, (x, y) itself, which is always on the board.
+template <std::size_t Ray, class Covers, class Visit>
+void walk_ray(const Mirror& mirror, std::int32_t x, std::int32_t y, Covers& covers, Visit& visit) {
+  if (!covers(0)) return;
+  Case& origin = mirror.at(x, y);
+  visit(origin, kBlastRays[Ray]);
+  if (codes::is_blast_obstacle(origin.contenu, mirror.player_count)) return;
+  walk_ray_beyond_origin<Ray>(mirror, x, y, covers, visit);
+}
+
+// The four rays from (x, y), in their fixed order.
+template <class Covers, class Visit>
+void walk_blast_cross(const Mirror& mirror, std::int32_t x, std::int32_t y, Covers&& covers, Visit&& visit) {
+  for_each_blast_ray([&]<std::size_t Ray>() { walk_ray<Ray>(mirror, x, y, covers, visit); });
 }
 
 }  // namespace ia

@@ -28,14 +28,12 @@ void mark_simulated_blast(const Joueur& own) {
   trace::print("puissance : %d\n", own.puissance);
   const std::int32_t reach = blast_half_length(own.puissance);
   const Mirror mirror = Mirror::current();
-  for (const BlastRay& ray : kBlastRays) {
-    walk_ray(
-        mirror, own.x, own.y, ray, [&](std::int64_t i) { return i < reach; },
-        [&](Case& target) {
-          target.boom = kSimulatedDanger;
-          trace::line(ray.label);
-        });
-  }
+  walk_blast_cross(
+      mirror, own.x, own.y, [&](std::int64_t i) { return i < reach; },
+      [&](Case& target, const BlastRay& ray) {
+        target.boom = kSimulatedDanger;
+        trace::line(ray.label);
+      });
 }
 
 }  // namespace
