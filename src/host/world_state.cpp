@@ -38,6 +38,17 @@ void release_world() {
   PLAYERS = nullptr;
 }
 
+// The world outlives every call but not the library: when the host unloads
+// it (or the process ends) the arrays go back to the heap, and the globals
+// describe the empty world that is left. Nothing runs at load.
+struct ReleaseAtUnload {
+  ~ReleaseAtUnload() {
+    release_world();
+    LARGEUR = HAUTEUR = NB_JOUEURS = 0;
+  }
+};
+ReleaseAtUnload release_at_unload;
+
 std::int64_t count_of(std::int32_t reported) { return reported > 0 ? reported : 0; }
 
 }  // namespace
@@ -60,8 +71,10 @@ void build_world() {
   const std::int64_t columns = count_of(width);
   const std::int64_t rows = count_of(height);
   const std::int64_t player_count = count_of(players);
-  const bool too_large = player_count > kMaxPlayers || (rows > 0 && columns > kMaxCells / rows) ||
-                         columns > kMaxCells;
+  // Either extent alone is capped too: with no columns, a height of 2^31
+  // would still make the dump print three lines per x.
+  const bool too_large = player_count > kMaxPlayers || columns > kMaxCells || rows > kMaxCells ||
+                         (rows > 0 && columns > kMaxCells / rows);
 
   Joueur* new_players = nullptr;
   Case** new_columns = nullptr;

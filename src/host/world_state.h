@@ -12,8 +12,9 @@ namespace ia {
 
 inline constexpr std::int32_t kNewPlayerPower = 6;
 
-// A host may report any extents. Past these caps init_ia builds no world, so
-// a hostile board fails cleanly instead of exhausting the host's memory.
+// A host may report any extents. Past these caps (more cells than
+// kMaxCells, or either extent past it) init_ia builds no world, so a hostile
+// board fails cleanly instead of exhausting the host's memory or time.
 inline constexpr std::int64_t kMaxCells = std::int64_t{1} << 24;    // 128 MiB of mirror
 inline constexpr std::int64_t kMaxPlayers = std::int64_t{1} << 16;
 
