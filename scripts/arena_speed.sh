@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Rounds per second of the arena, on one core, for
+#   (a) the default match: two copies of the library, greedy and random,
+#       13 x 15, traces written, turns timed as the command line times them;
+#   (b) four random bots, on 13 x 15 and on 11 x 11;
+#   (c) four greedy bots, on 13 x 15.
+# Matches are played back to back (seeds 1, 2, ...) for SECONDS each (3 by
+# default). "playing" counts the time of the matches' rounds; "with set-up"
+# adds the seats' creation (for a library seat: copying and loading the file).
+#
+# Usage: scripts/arena_speed.sh [SECONDS]
+# Builds the bench preset's library and measurement driver first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-3}"
+
+cmake --preset bench >/dev/null
+cmake --build --preset bench --target ia ia_arena_rounds >/dev/null
+
+driver=build/bench/bench/ia_arena_rounds
+library=build/bench/src/libia.so
+traces="$(mktemp -d)"
+trap 'rm -rf "$traces"' EXIT
+
+# One core: the driver is single-threaded; pin it when taskset is there.
+pin=()
+command -v taskset >/dev/null && pin=(taskset -c 0)
+
+run() { "${pin[@]}" "$driver" "$@"; }
+
+echo "arena rounds per second ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1), ${seconds} s per line)"
+run ai,ai,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
+run random,random,random,random 13 15 "$seconds"
+run random,random,random,random 11 11 "$seconds"
+run greedy,greedy,greedy,greedy 13 15 "$seconds"
