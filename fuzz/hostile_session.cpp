@@ -169,7 +169,7 @@ std::FILE* counting_stream() {
     io.write = count_trace;
     std::FILE* f = fopencookie(nullptr, "w", io);
     if (f == nullptr) violation("cannot open the trace counter");
-    std::setvbuf(f, nullptr, _IONBF, 0);  // count at once, no buffer to flush
+    std::setvbuf(f, nullptr, _IOFBF, std::size_t{1} << 16);  // flushed around each call
     return f;
   }();
   return stream;
@@ -378,6 +378,9 @@ std::int32_t Session::serve(int table, int slot, std::int32_t a, std::int32_t b)
       const InitAnswers probe{init_answers_.width, answer, 0, 0, 0};
       if (w > 0 && h > 0 && fits_the_caps(probe) && w * h > kCellBudget) {
         answer = static_cast<std::int32_t>(kCellBudget / w);
+      } else if (w <= 0 && h > kCellBudget && h <= ia::kMaxCells) {
+        // No columns, but the dump still prints three lines per x.
+        answer = static_cast<std::int32_t>(kCellBudget);
       }
       init_answers_.height = answer;
       break;
@@ -473,6 +476,7 @@ void Session::run(Operation op) {
   op_threw_ = false;
   init_answers_ = InitAnswers{};
   lice_answered_ = turn_answered_ = false;
+  std::fflush(trace_sink());
 #ifdef IA_FUZZ_COUNTS_TRACE
   trace_bytes = 0;
 #endif
@@ -486,6 +490,7 @@ void Session::run(Operation op) {
   } catch (...) {
     violation("an exception came out of %s", op_name_);
   }
+  std::fflush(trace_sink());
 
   if (op == Operation::kBindFirstTable) {
     bound_ = first_;
