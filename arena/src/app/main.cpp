@@ -16,6 +16,7 @@
 #include "core/match_log.h"
 #include "core/platform.h"
 #include "core/rng.h"
+#include "replay/replay_command.h"
 
 namespace {
 
@@ -94,6 +95,11 @@ int run(const Options& options) {
     log = std::make_unique<arena::JsonLinesLog>(log_stream);
     match.add_observer(*log);
   }
+  std::unique_ptr<arena::replay::ReplayRecorder> replay;
+  if (options.replay_file) {
+    replay = std::make_unique<arena::replay::ReplayRecorder>(*options.replay_file, traces);
+    match.add_observer(*replay);
+  }
   std::unique_ptr<arena::MatchObserver> display;
   if (!options.quiet) {
     if (arena::platform::stdout_is_terminal()) {
@@ -111,6 +117,10 @@ int run(const Options& options) {
     for (const std::string& line : trace_lines) out += line;
   }
   if (options.log_file) out += "Match log: " + options.log_file->string() + "\n";
+  if (replay) {
+    replay->write();
+    out += "Replay: " + options.replay_file->string() + "\n";
+  }
   print(stdout, out);
   return 0;
 }
@@ -118,6 +128,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "replay") return arena::replay::replay_main(argc - 1, argv + 1);
   Options options;
   const auto outcome = arena::app::parse_options(argc, argv, options);
   if (outcome.status == arena::app::ParseOutcome::Status::kExit) {

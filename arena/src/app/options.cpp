@@ -32,6 +32,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
   std::string library;
   std::string traces;
   std::string log;
+  std::string replay;
   GameConfig& g = options.game;
   app.add_option("-s,--seat", seats,
                  "A player, 1 to 4 of them in seat order (repeat, or separate with commas): ai (the library of "
@@ -72,6 +73,10 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
       ->type_name("DIR");
   app.add_option("--log", log, "Write the match log to this file (JSON lines, one record per round)")
       ->type_name("FILE");
+  app.add_option("--replay", replay,
+                 "Write a replay page of the match to this file (one HTML file, no network needed); "
+                 "'arena replay LOG' makes one from a match log")
+      ->type_name("FILE");
   app.add_flag("-q,--quiet", options.quiet, "Print only the standings");
   app.add_option("--delay", options.delay_ms,
                  "Pause after each round's board, in milliseconds [default: 80 on a terminal, 0 otherwise]")
@@ -101,6 +106,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
   if (!library.empty()) options.library = std::filesystem::path(library);
   if (!traces.empty()) options.trace_dir = std::filesystem::path(traces);
   if (!log.empty()) options.log_file = std::filesystem::path(log);
+  if (!replay.empty()) options.replay_file = std::filesystem::path(replay);
   g.players = static_cast<int>(options.seats.size());
   const std::string error = config_error(g);
   if (!error.empty()) return {ParseOutcome::Status::kExit, 2, error};

@@ -23,6 +23,7 @@ struct Options {
   std::optional<std::filesystem::path> library;  // for plain "ai" seats
   std::optional<std::filesystem::path> trace_dir;
   std::optional<std::filesystem::path> log_file;
+  std::optional<std::filesystem::path> replay_file;  // a replay page written after the match
   bool quiet = false;
   int delay_ms = -1;  // -1: a pause between redraws on a terminal only
 };

@@ -1,0 +1,16 @@
+// The replay page's files (arena/replay/), embedded at build time by
+// arena/replay/embed.cmake into a generated source.
+#ifndef ARENA_REPLAY_REPLAY_ASSETS_H
+#define ARENA_REPLAY_REPLAY_ASSETS_H
+
+#include <string_view>
+
+namespace arena::replay::assets {
+
+extern const std::string_view kPageTemplate;  // replay.html, with @@NAME@@ markers
+extern const std::string_view kStyle;         // replay.css
+extern const std::string_view kScript;        // replay.js
+
+}  // namespace arena::replay::assets
+
+#endif

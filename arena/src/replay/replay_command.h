@@ -1,0 +1,42 @@
+// The arena's replay pages: `arena replay LOG [-o OUT] [-t DIR]`, and the
+// observer behind `--replay FILE` that makes one after a match.
+#ifndef ARENA_REPLAY_REPLAY_COMMAND_H
+#define ARENA_REPLAY_REPLAY_COMMAND_H
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/match.h"
+#include "core/match_log.h"
+
+namespace arena::replay {
+
+// The `replay` subcommand; argv[0] is "replay". Prints where the page went
+// and returns 0, or prints a one-line error and returns 2.
+int replay_main(int argc, const char* const* argv);
+
+// Keeps the match log in memory and writes the page when asked. The file is
+// opened at once, so a path that cannot be written fails before the match.
+class ReplayRecorder final : public MatchObserver {
+ public:
+  // `trace_folder`: where the library seats' traces go (empty: none).
+  ReplayRecorder(std::filesystem::path page, std::filesystem::path trace_folder);
+  void on_start(const Match& match) override { log_.on_start(match); }
+  void on_round(const Match& match) override { log_.on_round(match); }
+  void on_end(const Match& match, const Standings& standings) override { log_.on_end(match, standings); }
+  // After the match: the page, from the log kept so far.
+  void write();
+
+ private:
+  std::filesystem::path page_;
+  std::filesystem::path trace_folder_;
+  std::ofstream out_;
+  std::ostringstream text_;
+  JsonLinesLog log_{text_};
+};
+
+}  // namespace arena::replay
+
+#endif
