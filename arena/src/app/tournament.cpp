@@ -1,0 +1,164 @@
+#include "app/tournament.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "app/progress_bar.h"
+#include "app/tournament_formats.h"
+#include "app/tournament_options.h"
+#include "app/tournament_runner.h"
+#include "app/tournament_seats.h"
+#include "app/tournament_table.h"
+#include "core/errors.h"
+#include "core/platform.h"
+
+namespace arena::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+void print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+std::string seat_text(const SeatSpec& s) {
+  switch (s.kind) {
+    case SeatSpec::Kind::kDefaultLibrary: return "ai";
+    case SeatSpec::Kind::kLibrary: return "ai:" + s.library.string();
+    case SeatSpec::Kind::kBot: break;
+  }
+  return s.bot;
+}
+
+// Opened before the first match, so a path that cannot be written stops the
+// tournament before it costs anything.
+std::ofstream open_output(const std::optional<fs::path>& file) {
+  std::ofstream out;
+  if (!file) return out;
+  out.open(*file, std::ios::binary | std::ios::trunc);
+  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+  return out;
+}
+
+void write_output(std::ofstream& out, const std::optional<fs::path>& file, const std::string& text) {
+  if (!file) return;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+}
+
+fs::path trace_root(const TournamentOptions& options, bool& made_here) {
+  made_here = !options.trace_dir;
+  fs::path dir;
+  if (options.trace_dir) {
+    dir = *options.trace_dir;
+  } else {
+    std::error_code error;
+    dir = fs::temp_directory_path(error);
+    if (error) dir = fs::current_path();
+    dir /= "arena-tournament-" + std::to_string(platform::process_id());
+  }
+  std::error_code error;
+  fs::create_directories(dir, error);
+  if (error || !fs::is_directory(dir)) {
+    throw SetupError("cannot create the trace folder '" + dir.string() + "'" +
+                     (error ? ": " + error.message() : std::string()));
+  }
+  return dir;
+}
+
+std::string plan_line(const TournamentOptions& o) {
+  std::string seats;
+  for (const SeatSpec& s : o.seats) seats += (seats.empty() ? "" : ",") + seat_text(s);
+  return "Tournament: " + std::to_string(o.matches) + " matches of " + seats + " on " +
+         std::to_string(o.game.height) + " x " + std::to_string(o.game.width) + ", " +
+         std::to_string(o.game.round_limit) + " rounds at most, seeds " + std::to_string(o.game.seed) + " to " +
+         std::to_string(match_seed(o.game.seed, o.matches - 1)) + ", " + std::to_string(o.jobs) + " jobs\n";
+}
+
+int run(const TournamentOptions& options) {
+  bool libraries = false;
+  std::optional<fs::path> default_library = options.library;
+  for (const SeatSpec& s : options.seats) {
+    if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
+    libraries = libraries || s.kind != SeatSpec::Kind::kBot;
+  }
+  std::ofstream csv = open_output(options.csv_file);
+  std::ofstream json = open_output(options.json_file);
+  bool root_made_here = false;
+  const fs::path traces = libraries ? trace_root(options, root_made_here) : fs::path();
+  const TournamentSeats seats(options.seats, default_library, traces, options.keep_traces);
+
+  // Nothing goes to standard output while matches run: a library seat's call
+  // points it at its trace file for a moment. The progress bar uses stderr.
+  if (!options.quiet) print(stdout, plan_line(options));
+  std::optional<ProgressBar> bar;
+  if (!options.quiet) bar.emplace(stderr, options.matches);
+  TournamentHooks hooks;
+  hooks.make_seats = [&](int index, std::uint64_t seed) { return seats.make(index, seed); };
+  hooks.match_done = [&](int index) { seats.match_done(index); };
+  hooks.progress = [&](int done) {
+    if (bar) bar->update(done);
+  };
+  const auto begin = std::chrono::steady_clock::now();
+  std::vector<Standings> results;
+  try {
+    results = play_tournament(TournamentPlan{options.game, options.matches, options.jobs}, hooks);
+  } catch (...) {
+    if (bar) bar->finish();
+    throw;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  if (bar) bar->finish();
+  if (libraries && !options.keep_traces && root_made_here) {
+    std::error_code ignored;
+    fs::remove_all(traces, ignored);
+  }
+
+  TournamentTable table;
+  for (const Standings& s : results) table.add(s);
+  write_output(csv, options.csv_file, table_csv(table));
+  write_output(json, options.json_file, table_json(table));
+  std::string out = format_table(table);
+  if (!options.quiet) {
+    char timing[96];
+    std::snprintf(timing, sizeof timing, "Played in %.2f s (%.1f matches/s)\n", seconds,
+                  static_cast<double>(options.matches) / seconds);
+    out = "\n" + out + timing;
+    if (libraries && options.keep_traces) out += "Library output: " + traces.string() + "/match-<i>/\n";
+    if (options.csv_file) out += "CSV: " + options.csv_file->string() + "\n";
+    if (options.json_file) out += "JSON: " + options.json_file->string() + "\n";
+  }
+  print(stdout, out);
+  return 0;
+}
+
+}  // namespace
+
+int tournament_main(int argc, char** argv) {
+  TournamentOptions options;
+  const ParseOutcome outcome = parse_tournament_options(argc, argv, options);
+  if (outcome.status == ParseOutcome::Status::kExit) {
+    if (outcome.exit_code == 0) {
+      print(stdout, outcome.message);
+    } else {
+      print(stderr, "arena: error: " + outcome.message + "\n");
+    }
+    return outcome.exit_code;
+  }
+  try {
+    return run(options);
+  } catch (const SetupError& e) {
+    print(stderr, std::string("arena: error: ") + e.what() + "\n");
+    return 2;
+  } catch (const std::exception& e) {
+    print(stderr, std::string("arena: internal error: ") + e.what() + "\n");
+    return 1;
+  }
+}
+
+}  // namespace arena::app

@@ -1,0 +1,73 @@
+#include "app/tournament_seats.h"
+
+#include <string>
+#include <system_error>
+
+#include "app/serialized_seat.h"
+#include "core/bots.h"
+#include "core/errors.h"
+#include "core/library_seat.h"
+#include "core/platform.h"
+#include "core/rng.h"
+
+namespace arena::app {
+
+namespace fs = std::filesystem;
+
+fs::path built_library_file() {
+  const fs::path dir = platform::executable_directory();
+  const char* name = platform::library_file_name();
+  const fs::path candidates[] = {dir.parent_path() / "src" / name, dir / name};
+  std::error_code error;
+  for (const fs::path& c : candidates) {
+    if (fs::is_regular_file(c, error)) return c.lexically_normal();
+  }
+  throw SetupError("the built library was not found (looked for '" + candidates[0].lexically_normal().string() +
+                   "' and '" + candidates[1].string() + "'); build the ia target or give --library");
+}
+
+TournamentSeats::TournamentSeats(std::vector<SeatSpec> specs, std::optional<fs::path> default_library,
+                                 fs::path trace_root, bool keep_traces)
+    : specs_(std::move(specs)),
+      default_library_(std::move(default_library)),
+      trace_root_(std::move(trace_root)),
+      keep_traces_(keep_traces) {}
+
+bool TournamentSeats::has_libraries() const {
+  for (const SeatSpec& s : specs_) {
+    if (s.kind != SeatSpec::Kind::kBot) return true;
+  }
+  return false;
+}
+
+fs::path TournamentSeats::match_folder(int index) const { return trace_root_ / ("match-" + std::to_string(index)); }
+
+std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed) const {
+  std::vector<std::unique_ptr<Seat>> seats;
+  for (std::size_t i = 0; i < specs_.size(); ++i) {
+    const SeatSpec& spec = specs_[i];
+    if (spec.kind == SeatSpec::Kind::kBot) {
+      seats.push_back(make_bot(spec.bot, derive_seed(seed, 1 + i)));
+      continue;
+    }
+    if (spec.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_) {
+      throw SetupError("no library for the 'ai' seats");
+    }
+    const fs::path folder = match_folder(index);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error) throw SetupError("cannot create the trace folder '" + folder.string() + "': " + error.message());
+    const fs::path library = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library_;
+    const fs::path trace = folder / ("seat" + std::to_string(i) + ".txt");
+    seats.push_back(std::make_unique<SerializedSeat>(std::make_unique<LibrarySeat>(library, trace)));
+  }
+  return seats;
+}
+
+void TournamentSeats::match_done(int index) const {
+  if (keep_traces_ || !has_libraries()) return;
+  std::error_code ignored;
+  fs::remove_all(match_folder(index), ignored);
+}
+
+}  // namespace arena::app

@@ -1,0 +1,45 @@
+// The seats of each match of a tournament, and the folders for their traces.
+#ifndef ARENA_APP_TOURNAMENT_SEATS_H
+#define ARENA_APP_TOURNAMENT_SEATS_H
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/options.h"
+#include "core/seat.h"
+
+namespace arena::app {
+
+// The library the build made: ../src/ from the arena's folder, or beside it.
+// Throws SetupError when neither exists.
+std::filesystem::path built_library_file();
+
+class TournamentSeats {
+ public:
+  // `trace_root` is used only when a seat is a library; `default_library`
+  // only for plain "ai" seats.
+  TournamentSeats(std::vector<SeatSpec> specs, std::optional<std::filesystem::path> default_library,
+                  std::filesystem::path trace_root, bool keep_traces);
+
+  bool has_libraries() const;
+  // Bots seeded from the match seed and their seat, as in a single match;
+  // library seats tracing to <trace root>/match-<index>/seat<k>.txt, each
+  // wrapped so that its calls never overlap another thread's.
+  std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed) const;
+  // Removes the match's traces unless they are kept.
+  void match_done(int index) const;
+  std::filesystem::path match_folder(int index) const;
+
+ private:
+  std::vector<SeatSpec> specs_;
+  std::optional<std::filesystem::path> default_library_;
+  std::filesystem::path trace_root_;
+  bool keep_traces_;
+};
+
+}  // namespace arena::app
+
+#endif

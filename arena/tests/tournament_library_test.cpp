@@ -1,0 +1,85 @@
+// Tournaments with copies of the real library on several threads: each
+// seat's trace holds its own turns only, and traces go unless kept.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "app/tournament_runner.h"
+#include "app/tournament_seats.h"
+#include "core/platform.h"
+
+namespace arena::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path built_library() { return (platform::executable_directory() / ARENA_TEST_LIBRARY).lexically_normal(); }
+
+fs::path fresh_folder(const std::string& name) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("arena-test-" + name + "-" + std::to_string(platform::process_id()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<Standings> play(const TournamentSeats& seats, int matches) {
+  TournamentPlan plan;
+  plan.game.round_limit = 80;
+  plan.game.players = 4;
+  plan.matches = matches;
+  plan.jobs = 2;
+  TournamentHooks hooks;
+  hooks.make_seats = [&](int index, std::uint64_t seed) { return seats.make(index, seed); };
+  hooks.match_done = [&](int index) { seats.match_done(index); };
+  return play_tournament(plan, hooks);
+}
+
+// Three library seats, so their calls on the two threads often overlap.
+const std::vector<SeatSpec> kSeats = {SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}},
+                                      SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}},
+                                      SeatSpec{SeatSpec::Kind::kBot, "greedy", {}},
+                                      SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}}};
+
+TEST(ArenaTournamentLibrary, EachTraceHoldsItsOwnSeatsTurnsOnTwoThreads) {
+  ASSERT_TRUE(fs::exists(built_library())) << built_library();
+  const fs::path traces = fresh_folder("tournament-traces");
+  const TournamentSeats seats(kSeats, built_library(), traces, true);
+  const std::vector<Standings> results = play(seats, 16);
+  const std::string banner = "\n###############################################\n";
+  for (int i = 0; i < 16; ++i) {
+    for (int k : {0, 1, 3}) {
+      SCOPED_TRACE("match " + std::to_string(i) + ", seat " + std::to_string(k));
+      const std::string trace = read_file(seats.match_folder(i) / ("seat" + std::to_string(k) + ".txt"));
+      const std::string id = "ID=" + std::to_string(k) + "\n";
+      long long banners = 0;
+      for (std::size_t at = trace.find(banner); at != std::string::npos; at = trace.find(banner, at + 1)) {
+        ++banners;
+        EXPECT_EQ(trace.compare(at + banner.size(), id.size(), id), 0) << "at byte " << at;
+      }
+      EXPECT_GT(banners, 0);
+      EXPECT_EQ(banners, results[static_cast<std::size_t>(i)].seats[static_cast<std::size_t>(k)].timed_turns)
+          << "one banner per turn played";
+    }
+  }
+  fs::remove_all(traces);
+}
+
+TEST(ArenaTournamentLibrary, TracesGoWithTheirMatchUnlessKept) {
+  const fs::path traces = fresh_folder("tournament-gone");
+  const TournamentSeats seats(kSeats, built_library(), traces, false);
+  play(seats, 2);
+  EXPECT_TRUE(fs::is_empty(traces));
+  fs::remove_all(traces);
+}
+
+}  // namespace
+}  // namespace arena::app
