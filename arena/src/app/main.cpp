@@ -9,6 +9,7 @@
 
 #include "app/display.h"
 #include "app/options.h"
+#include "app/tournament.h"
 #include "core/bots.h"
 #include "core/errors.h"
 #include "core/library_seat.h"
@@ -128,6 +129,7 @@ int run(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "tournament") return arena::app::tournament_main(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "replay") return arena::replay::replay_main(argc - 1, argv + 1);
   Options options;
   const auto outcome = arena::app::parse_options(argc, argv, options);
