@@ -46,27 +46,34 @@ void for_each_blast_ray(Body&& body) {
   }(std::make_index_sequence<std::size(kBlastRays)>{});
 }
 
+// How many steps of ray `Ray` from (x, y), which lies on the board, stay on
+// the board. Steps are counted wide so that none overflows.
+template <std::size_t Ray>
+std::int64_t steps_to_edge(const Mirror& mirror, std::int32_t x, std::int32_t y) {
+  constexpr BlastRay ray = kBlastRays[Ray];
+  static_assert((ray.dx == 0) != (ray.dy == 0), "a ray runs along one axis");
+  if constexpr (ray.dx < 0) return x;
+  if constexpr (ray.dx > 0) return std::int64_t{mirror.height} - 1 - x;
+  if constexpr (ray.dy < 0) return y;
+  return std::int64_t{mirror.width} - 1 - y;
+}
+
 // Steps 1, 2, ... of ray `Ray` from (x, y), which lies on the board. Step i
 // starts by asking `covers(i)` whether the ray is that long; a step that is
 // covered and on the board is handed to `visit` with the ray, and the ray
-// ends after a blast obstacle. Steps are counted wide so that none overflows.
+// ends after a blast obstacle.
 template <std::size_t Ray, class Covers, class Visit>
 void walk_ray_beyond_origin(const Mirror& mirror, std::int32_t x, std::int32_t y, Covers& covers, Visit& visit) {
   constexpr BlastRay ray = kBlastRays[Ray];
-  static_assert((ray.dx == 0) != (ray.dy == 0), "a ray runs along one axis");
-  // The last step that stays on the board; the edge ends the ray after it.
-  const std::int64_t last_on_board = ray.dx < 0   ? std::int64_t{x}
-                                     : ray.dx > 0 ? std::int64_t{mirror.height} - 1 - x
-                                     : ray.dy < 0 ? std::int64_t{y}
-                                                  : std::int64_t{mirror.width} - 1 - y;
+  const std::int64_t steps_on_board = steps_to_edge<Ray>(mirror, x, y);
+  const codes::BlastObstacleTest is_obstacle(mirror.player_count);
   // Along x a ray stays in its column; along y it goes from column to column.
   Case* const column = mirror.columns[y];
-  for (std::int64_t i = 1;; ++i) {
-    if (!covers(i)) return;
-    if (i > last_on_board) return;
+  for (std::int64_t i = 1; covers(i); ++i) {
+    if (i > steps_on_board) return;
     Case& target = ray.dy == 0 ? column[x + ray.dx * i] : mirror.at(x, y + ray.dy * i);
     visit(target, ray);
-    if (codes::is_blast_obstacle(target.contenu, mirror.player_count)) return;
+    if (is_obstacle(target.contenu)) return;
   }
 }
 

@@ -53,7 +53,7 @@ static_assert(same_field(kGlyphBelowTable, make_field(codes::glyph(INT32_MIN))))
 static_assert(same_field(kGlyphAboveTable, make_field(codes::glyph(INT32_MAX))));
 
 const Field& glyph_field(std::int32_t code) {
-  if (code >= 0 && code < kTabledCodes) return kGlyphTable[static_cast<std::size_t>(code)];
+  if (code >= 0 && code < kTabledCodes) [[likely]] return kGlyphTable[static_cast<std::size_t>(code)];
   return code < 0 ? kGlyphBelowTable : kGlyphAboveTable;
 }
 
@@ -100,38 +100,28 @@ char* put_danger(char* out, const Case& cell) {
 
 constexpr Field kSeparatorField = make_field("-----+");
 
-// Builds the dump's lines and writes each with a single call; a line
-// longer than the buffer goes out in several writes, with the same bytes.
-class LineWriter {
+// The longest line that is built whole before it is written.
+constexpr std::size_t kLineCapacity = 32768;
+
+// Whether a line of `count` fields, each at most `field_bytes` wide, fits a
+// line buffer whole, with its line end.
+bool line_fits(std::int32_t count, std::size_t field_bytes) {
+  return std::int64_t{count} * static_cast<std::int64_t>(field_bytes) + std::int64_t{kFieldSlack} + 1 <=
+         std::int64_t{kLineCapacity};
+}
+
+// A line of any length, written as it is built: `count` fields, the one for
+// y from `put(out, y)`. Fields are put in runs, with a single test for room
+// per run; a line longer than the buffer goes out in several writes, with
+// the same bytes.
+class StreamedLine {
  public:
-  static constexpr std::size_t kCapacity = 32768;
-
-  // Whether a line of `count` fields, each at most `field_bytes` wide, fits
-  // the buffer whole, with its line end.
-  static bool holds(std::int32_t count, std::size_t field_bytes) {
-    return std::int64_t{count} * static_cast<std::int64_t>(field_bytes) + std::int64_t{kFieldSlack} + 1 <=
-           std::int64_t{kCapacity};
-  }
-
-  // A whole line, for one that holds(): its fields are put from
-  // line_start() on, and end_line_at() ends it after the last one. The
-  // line stays in the buffer, to be written as often as needed.
-  char* line_start() { return buffer_; }
-  void end_line_at(char* end) {
-    *end++ = '\n';
-    used_ = static_cast<std::size_t>(end - buffer_);
-  }
-  void write_line() const { trace::write(buffer_, used_); }
-
-  // A line of any length, written as it is built: `count` fields, the one
-  // for y from `put(out, y)`. Fields are put in runs, with a single test
-  // for room per run.
   template <class PutField>
-  void stream_line(std::int32_t count, PutField put) {
-    used_ = 0;  // a line kept from an earlier dump goes
+  void write(std::int32_t count, PutField put) {
+    used_ = 0;
     for (std::int32_t y = 0; y < count;) {
       const std::int32_t run_end = y + std::min(kFieldsPerRun, count - y);
-      if (used_ + kRunRoom > kCapacity) flush();
+      if (used_ + kRunRoom > kLineCapacity) flush();
       char* out = buffer_ + used_;
       for (; y < run_end; ++y) out = put(out, y);
       used_ = static_cast<std::size_t>(out - buffer_);
@@ -143,54 +133,91 @@ class LineWriter {
  private:
   static constexpr std::int32_t kFieldsPerRun = 256;
   static constexpr std::size_t kRunRoom = kFieldsPerRun * kWidestField + kFieldSlack + 1;
-  static_assert(kRunRoom < kCapacity);
+  static_assert(kRunRoom < kLineCapacity);
 
   void flush() {
     if (used_ != 0) trace::write(buffer_, used_);
     used_ = 0;
   }
 
-  char buffer_[kCapacity];
+  char buffer_[kLineCapacity];
   std::size_t used_ = 0;
 };
 
-LineWriter separator_line;
-LineWriter glyph_line;
-LineWriter danger_line;
+// The usual board, whose lines all fit their buffers, is dumped a band of
+// rows at a time. The mirror is laid out column by column, so a row crosses
+// every column: built row by row, a wide board's dump would read one cell
+// per column and row, a cache line and often a page each time. A band's
+// cells in one column share a cache line, so the band is built column by
+// column, each of its rows' lines growing by one field per column.
+constexpr std::int32_t kBandRows = 8;
 
-char* put_separators(char* out, std::int32_t count) {
-  for (std::int32_t y = 0; y < count; ++y) out = put_field(out, kSeparatorField);
-  return out;
+struct BandLines {
+  char separator[kLineCapacity];  // the same for every row
+  std::size_t separator_length = 0;
+  char glyphs[kBandRows][kLineCapacity];
+  char dangers[kBandRows][kLineCapacity];
+  // A row with a danger level of more than one digit: its danger line is
+  // built again, field by field, once the band is done.
+  bool wide_levels[kBandRows];
+};
+
+BandLines band;
+
+// The danger field of a one-digit level, or false without writing.
+bool put_digit_danger(char* out, const Case& cell) {
+  const auto level = static_cast<std::uint32_t>(cell.boom);
+  if (level >= kDigitFields.size()) [[unlikely]] return false;
+  put_field(out, kDigitFields[level]);
+  return true;
 }
 
-// The usual board: every line of a row fits its buffer. The separator is
-// built once, and both other lines of a row are built in one walk along
-// the row, so that each cell is read once: the mirror is laid out column
-// by column, and a row crosses every column.
-void dump_rows_in_one_walk(const Mirror& mirror) {
-  separator_line.end_line_at(put_separators(separator_line.line_start(), mirror.width));
-  for (std::int32_t x = 0; x < mirror.height; ++x) {
-    char* glyphs = glyph_line.line_start();
-    char* dangers = danger_line.line_start();
-    for (std::int32_t y = 0; y < mirror.width; ++y) {
-      const Case& cell = mirror.at(x, y);
-      glyphs = put_glyph(glyphs, cell);
-      dangers = put_danger(dangers, cell);
+// Rows x0 .. x0 + rows - 1. Every glyph field, and every one-digit danger
+// field, is six bytes wide, so field y of each line starts at 6 * y.
+[[gnu::always_inline]] inline void dump_band(const Mirror& mirror, std::int32_t x0, std::int32_t rows) {
+  std::size_t offset = 0;
+  for (std::int32_t y = 0; y < mirror.width; ++y, offset += kFieldWidth) {
+    const Case* const cells = mirror.columns[y] + x0;
+#pragma GCC unroll 8
+    for (std::int32_t row = 0; row < rows; ++row) {
+      put_glyph(band.glyphs[row] + offset, cells[row]);
+      if (!put_digit_danger(band.dangers[row] + offset, cells[row])) band.wide_levels[row] = true;
     }
-    glyph_line.end_line_at(glyphs);
-    danger_line.end_line_at(dangers);
-    separator_line.write_line();
-    glyph_line.write_line();
-    danger_line.write_line();
+  }
+  for (std::int32_t row = 0; row < rows; ++row) {
+    char* const glyphs_end = band.glyphs[row] + offset;
+    *glyphs_end = '\n';
+    char* dangers_end = band.dangers[row] + offset;
+    if (band.wide_levels[row]) {
+      band.wide_levels[row] = false;
+      dangers_end = band.dangers[row];
+      for (std::int32_t y = 0; y < mirror.width; ++y) dangers_end = put_danger(dangers_end, mirror.at(x0 + row, y));
+    }
+    *dangers_end = '\n';
+    trace::write(band.separator, band.separator_length);
+    trace::write(band.glyphs[row], offset + 1);
+    trace::write(band.dangers[row], static_cast<std::size_t>(dangers_end - band.dangers[row]) + 1);
   }
 }
+
+void dump_rows_by_bands(const Mirror& mirror) {
+  char* separator_end = band.separator;
+  for (std::int32_t y = 0; y < mirror.width; ++y) separator_end = put_field(separator_end, kSeparatorField);
+  *separator_end++ = '\n';
+  band.separator_length = static_cast<std::size_t>(separator_end - band.separator);
+  std::int32_t x0 = 0;
+  for (; mirror.height - x0 >= kBandRows; x0 += kBandRows) dump_band(mirror, x0, kBandRows);
+  if (x0 < mirror.height) dump_band(mirror, x0, mirror.height - x0);
+}
+
+StreamedLine streamed_line;
 
 // Rows too wide for the buffers: each line is written as it is built.
 void dump_rows_line_by_line(const Mirror& mirror) {
   for (std::int32_t x = 0; x < mirror.height; ++x) {
-    separator_line.stream_line(mirror.width, [](char* out, std::int32_t) { return put_field(out, kSeparatorField); });
-    glyph_line.stream_line(mirror.width, [&](char* out, std::int32_t y) { return put_glyph(out, mirror.at(x, y)); });
-    danger_line.stream_line(mirror.width, [&](char* out, std::int32_t y) { return put_danger(out, mirror.at(x, y)); });
+    streamed_line.write(mirror.width, [](char* out, std::int32_t) { return put_field(out, kSeparatorField); });
+    streamed_line.write(mirror.width, [&](char* out, std::int32_t y) { return put_glyph(out, mirror.at(x, y)); });
+    streamed_line.write(mirror.width, [&](char* out, std::int32_t y) { return put_danger(out, mirror.at(x, y)); });
   }
 }
 
@@ -198,8 +225,8 @@ void dump_rows_line_by_line(const Mirror& mirror) {
 
 void dump_board() {
   const Mirror mirror = Mirror::current();
-  if (LineWriter::holds(mirror.width, kWidestField)) {
-    dump_rows_in_one_walk(mirror);
+  if (line_fits(mirror.width, kWidestField)) {
+    dump_rows_by_bands(mirror);
   } else {
     dump_rows_line_by_line(mirror);
   }

@@ -1,5 +1,6 @@
 // How every routine reads a cell's content code: the one place where the
-// codes' meanings live. All comparisons are signed.
+// codes' meanings live. Codes are signed values, and every test means
+// signed comparisons.
 #pragma once
 
 #include <cstdint>
@@ -16,13 +17,30 @@ inline constexpr std::int32_t kLastPlayerGlyph = 9;  // the dump draws 0..9 (and
 constexpr bool is_blast_source(std::int32_t code) { return code > kFire; }
 
 // A ray marks an obstacle's cell and stops there. Player codes (below
-// NB_JOUEURS), empty cells, fire and bombs let it pass.
+// NB_JOUEURS), empty cells, fire and bombs let it pass, which leaves the
+// codes from the player count up to fire (excluded) other than the empty
+// cell. Every ray step makes this test, so the empty cell, the commonest
+// code, is decided first, and the range is one unsigned comparison: with
+// low = min(player_count, fire), code - low < fire - low in 32-bit unsigned
+// arithmetic holds exactly for low <= code < fire, for any low down to
+// INT32_MIN, and never when low is fire.
+class BlastObstacleTest {
+ public:
+  constexpr explicit BlastObstacleTest(std::int32_t player_count)
+      : low_(static_cast<std::uint32_t>(player_count < kFire ? player_count : kFire)),
+        span_(static_cast<std::uint32_t>(kFire) - low_) {}
+
+  constexpr bool operator()(std::int32_t code) const {
+    return code != CASE_VIDE && static_cast<std::uint32_t>(code) - low_ < span_;
+  }
+
+ private:
+  std::uint32_t low_;
+  std::uint32_t span_;
+};
+
 constexpr bool is_blast_obstacle(std::int32_t code, std::int32_t player_count) {
-  if (code < player_count) return false;
-  if (code == kFire) return false;
-  if (code == CASE_VIDE) return false;
-  if (code >= CASE_BOMBE) return false;
-  return true;
+  return BlastObstacleTest(player_count)(code);
 }
 
 // Cells that a move may not end on: walls, blocks, bombs and player 0's code.

@@ -1,6 +1,9 @@
 // The text dump of the mirror: per x a separator, a glyph line and a danger
 // line, one six-character field per y.
 #include <climits>
+#include <cstdio>
+#include <iterator>
+#include <string>
 
 #include "library_fixture.h"
 
@@ -114,6 +117,52 @@ TEST_F(BoardDump, VeryWideLinesKeepEveryByte) {
   for (int y = 0; y < kColumns; ++y) expected += " -2147483648   |";
   expected += "\n";
   EXPECT_EQ(trace.text(), expected);
+}
+
+// The dump as its lines are defined, one printf-formatted field at a time.
+std::string dump_as_defined(std::int32_t rows, std::int32_t columns) {
+  std::string text;
+  char field[32];
+  for (std::int32_t x = 0; x < rows; ++x) {
+    for (std::int32_t y = 0; y < columns; ++y) text += "-----+";
+    text += "\n";
+    for (std::int32_t y = 0; y < columns; ++y) {
+      const std::int32_t code = map[y][x].contenu;
+      text += code <= 9 ? " -_- |" : code >= 110 ? " O_o |" : code == CASE_VIDE ? "     |"
+            : code == CASE_MUR ? " ### |" : code == CASE_BLOC ? " [=] |" : code == 108 ? " ^^^ |"
+            : code == CASE_BOMBE ? " (*) |" : " [ ] |";
+    }
+    text += "\n";
+    for (std::int32_t y = 0; y < columns; ++y) {
+      std::snprintf(field, sizeof field, " %d   |", map[y][x].boom);
+      text += field;
+    }
+    text += "\n";
+  }
+  return text;
+}
+
+// Row counts around the dump's bands of rows, with rows whose levels all
+// have one digit next to rows that hold wider levels, in every position.
+TEST_F(BoardDump, EveryRowCountAndMixOfLevelWidthsGivesTheSameLines) {
+  constexpr std::int32_t kCodes[] = {0, 3, 9, 10, 99, CASE_VIDE, CASE_MUR, CASE_BLOC, 104, 108, CASE_BOMBE, 110, -7};
+  constexpr std::int32_t kWideLevels[] = {-1, 10, 123, INT_MIN, INT_MAX};
+  for (const std::int32_t rows : {1, 7, 8, 9, 15, 16, 17, 26}) {
+    constexpr std::int32_t kColumns = 11;
+    start_game(rows, kColumns);
+    for (std::int32_t x = 0; x < rows; ++x) {
+      for (std::int32_t y = 0; y < kColumns; ++y) {
+        const std::int32_t code = kCodes[static_cast<std::size_t>(x * 5 + y * 3) % std::size(kCodes)];
+        // Every third row holds one wide level, at a column that moves.
+        const bool wide = x % 3 == 1 && y == x % kColumns;
+        const std::int32_t level = wide ? kWideLevels[static_cast<std::size_t>(x) % std::size(kWideLevels)] : (x + y) % 10;
+        set_mirror(x, y, code, level);
+      }
+    }
+    trace.clear();
+    draw_map();
+    EXPECT_EQ(trace.text(), dump_as_defined(rows, kColumns)) << rows << " rows";
+  }
 }
 
 }  // namespace
