@@ -51,8 +51,25 @@ void write_output(std::ofstream& out, const std::optional<fs::path>& file, const
   if (!out) throw SetupError("cannot write '" + file->string() + "'");
 }
 
-fs::path trace_root(const TournamentOptions& options, bool& made_here) {
-  made_here = !options.trace_dir;
+// Removes the tournament's own trace folder when it goes, even after a
+// failed match, unless the traces are kept.
+class TraceFolder {
+ public:
+  TraceFolder(fs::path dir, bool remove) : dir_(std::move(dir)), remove_(remove) {}
+  ~TraceFolder() {
+    std::error_code ignored;
+    if (remove_) fs::remove_all(dir_, ignored);
+  }
+  TraceFolder(const TraceFolder&) = delete;
+  TraceFolder& operator=(const TraceFolder&) = delete;
+  const fs::path& path() const { return dir_; }
+
+ private:
+  fs::path dir_;
+  bool remove_;
+};
+
+fs::path trace_root(const TournamentOptions& options) {
   fs::path dir;
   if (options.trace_dir) {
     dir = *options.trace_dir;
@@ -89,9 +106,9 @@ int run(const TournamentOptions& options) {
   }
   std::ofstream csv = open_output(options.csv_file);
   std::ofstream json = open_output(options.json_file);
-  bool root_made_here = false;
-  const fs::path traces = libraries ? trace_root(options, root_made_here) : fs::path();
-  const TournamentSeats seats(options.seats, default_library, traces, options.keep_traces);
+  const TraceFolder traces(libraries ? trace_root(options) : fs::path(),
+                           libraries && !options.trace_dir && !options.keep_traces);
+  const TournamentSeats seats(options.seats, default_library, traces.path(), options.keep_traces);
 
   // Nothing goes to standard output while matches run: a library seat's call
   // points it at its trace file for a moment. The progress bar uses stderr.
@@ -114,10 +131,6 @@ int run(const TournamentOptions& options) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   if (bar) bar->finish();
-  if (libraries && !options.keep_traces && root_made_here) {
-    std::error_code ignored;
-    fs::remove_all(traces, ignored);
-  }
 
   TournamentTable table;
   for (const Standings& s : results) table.add(s);
@@ -129,7 +142,7 @@ int run(const TournamentOptions& options) {
     std::snprintf(timing, sizeof timing, "Played in %.2f s (%.1f matches/s)\n", seconds,
                   static_cast<double>(options.matches) / seconds);
     out = "\n" + out + timing;
-    if (libraries && options.keep_traces) out += "Library output: " + traces.string() + "/match-<i>/\n";
+    if (libraries && options.keep_traces) out += "Library output: " + traces.path().string() + "/match-<i>/\n";
     if (options.csv_file) out += "CSV: " + options.csv_file->string() + "\n";
     if (options.json_file) out += "JSON: " + options.json_file->string() + "\n";
   }

@@ -31,17 +31,16 @@ void work(const TournamentPlan& plan, const TournamentHooks& hooks, std::vector<
     try {
       GameConfig config = plan.game;
       config.seed = match_seed(plan.game.seed, index);
-      {
-        Match match(config, hooks.make_seats(index, config.seed));
-        results[static_cast<std::size_t>(index)] = match.run();
-      }
-      if (hooks.match_done) hooks.match_done(index);
+      Match match(config, hooks.make_seats(index, config.seed));
+      results[static_cast<std::size_t>(index)] = match.run();
     } catch (...) {
+      if (hooks.match_done) hooks.match_done(index);
       const std::lock_guard<std::mutex> hold(shared.lock);
       if (!shared.failure) shared.failure = std::current_exception();
       shared.stop.store(true);
       break;
     }
+    if (hooks.match_done) hooks.match_done(index);
     {
       const std::lock_guard<std::mutex> hold(shared.lock);
       ++shared.done;

@@ -27,7 +27,8 @@ std::uint64_t match_seed(std::uint64_t first, int index);
 struct TournamentHooks {
   // The seats of match `index`, seeded from `seed`; called on a worker.
   std::function<std::vector<std::unique_ptr<Seat>>(int index, std::uint64_t seed)> make_seats;
-  // After match `index` and its seats are gone; called on a worker.
+  // After match `index` and its seats are gone, played or failed; called on
+  // a worker.
   std::function<void(int index)> match_done;
   // The count of finished matches; called on the calling thread only.
   std::function<void(int done)> progress;
