@@ -1,0 +1,231 @@
+// The replay page made from a match log: the data it embeds, the traces laid
+// out by round, the page being self-contained, and logs that cannot be replayed.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/bots.h"
+#include "core/match.h"
+#include "core/match_log.h"
+#include "core/rng.h"
+#include "replay/replay_assets.h"
+#include "replay/replay_file.h"
+#include "replay/replay_log.h"
+#include "replay/replay_page.h"
+#include "replay/trace_turns.h"
+
+namespace arena::replay {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::string_view kBanner = "\n###############################################\n";
+
+// The log of a short seeded match of bots on a small board.
+std::string bot_match_log() {
+  GameConfig config;
+  config.height = 7;
+  config.width = 9;
+  config.seed = 3;
+  config.round_limit = 30;
+  std::vector<std::unique_ptr<Seat>> seats;
+  const char* names[] = {"greedy", "random", "idle"};
+  for (std::size_t i = 0; i < 3; ++i) seats.push_back(make_bot(names[i], derive_seed(config.seed, 1 + i)));
+  Match match(config, std::move(seats));
+  std::ostringstream text;
+  JsonLinesLog log(text);
+  match.add_observer(log);
+  match.run();
+  return text.str();
+}
+
+std::vector<json> records_of(const std::string& log) {
+  std::vector<json> records;
+  std::istringstream in(log);
+  for (std::string line; std::getline(in, line);) records.push_back(json::parse(line));
+  return records;
+}
+
+std::string log_of(const std::vector<json>& records) {
+  std::string text;
+  for (const json& r : records) text += r.dump() + "\n";
+  return text;
+}
+
+// The JSON block of a page, parsed.
+json embedded_data(const std::string& page) {
+  const std::string open = "<script type=\"application/json\" id=\"replay-data\">";
+  const std::size_t begin = page.find(open);
+  if (begin == std::string::npos) return nullptr;
+  const std::size_t end = page.find("</script>", begin);
+  return json::parse(page.substr(begin + open.size(), end - begin - open.size()));
+}
+
+std::size_t count_of(const std::string& text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+TEST(ArenaReplayLog, ReadsEveryRecordOfAMatch) {
+  const std::string log = bot_match_log();
+  const std::vector<json> records = records_of(log);
+  const json data = read_match_log(log);
+  EXPECT_EQ(data["header"], records.front());
+  EXPECT_EQ(data["final"], records.back());
+  ASSERT_EQ(data["rounds"].size(), records.size() - 2);
+  EXPECT_EQ(data["rounds"].size(), data["final"]["rounds"].get<std::size_t>() + 1);
+  for (std::size_t r = 0; r < data["rounds"].size(); ++r) EXPECT_EQ(data["rounds"][r], records[r + 1]);
+}
+
+TEST(ArenaReplayLog, ALogCutShortStillReplaysWithoutAResult) {
+  std::vector<json> records = records_of(bot_match_log());
+  records.resize(4);  // header, rounds 0 to 2
+  std::string text = log_of(records);
+  for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2)) text.insert(at, "\r");
+  const json data = read_match_log(text + "\n\n");
+  EXPECT_EQ(data["rounds"].size(), 3u);
+  EXPECT_TRUE(data["final"].is_null());
+}
+
+TEST(ArenaReplayLog, LogsThatCannotBeReplayedAreRefusedWithTheLine) {
+  const std::vector<json> good = records_of(bot_match_log());
+  struct Case {
+    const char* what;
+    std::function<void(std::vector<json>&)> spoil;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"empty", [](std::vector<json>& r) { r.clear(); }, "the log is empty"},
+      {"no round", [](std::vector<json>& r) { r.resize(1); }, "no round record"},
+      {"no header", [](std::vector<json>& r) { r.erase(r.begin()); }, "line 1: the log does not start with a header"},
+      {"a round missing", [](std::vector<json>& r) { r.erase(r.begin() + 3); }, "line 4: expected round 2"},
+      {"short row", [](std::vector<json>& r) { r[2]["cells"][1].erase(0); }, "line 3: a row of 'cells'"},
+      {"rows missing", [](std::vector<json>& r) { r[2]["cells"].erase(0); }, "line 3: 'cells' does not have"},
+      {"a player missing", [](std::vector<json>& r) { r[2]["players"].erase(0); }, "line 3: 'players'"},
+      {"no power", [](std::vector<json>& r) { r[2]["players"][0].erase("power"); }, "line 3: no whole number 'power'"},
+      {"text fuse", [](std::vector<json>& r) { r[2]["bombs"] = json::array({{{"x", 1}, {"y", 1}, {"fuse", "3"},
+                                                 {"power", 6}, {"owner", 0}}}); }, "line 3: no whole number 'fuse'"},
+      {"typeless event", [](std::vector<json>& r) { r[2]["events"] = json::array({{{"player", 0}}}); },
+       "line 3: an event has no type"},
+      {"type of the wrong kind", [](std::vector<json>& r) { r[2]["type"] = 5; }, "line 3: "},
+      {"unknown record", [](std::vector<json>& r) { r[2]["type"] = "intermission"; }, "line 3: unknown record type"},
+      {"after the final", [](std::vector<json>& r) { r.push_back(r[1]); }, "a record after the final record"},
+      {"a seat missing", [](std::vector<json>& r) { r[0]["seats"].erase(0); }, "line 1: 'seats'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<json> records = good;
+    c.spoil(records);
+    try {
+      read_match_log(log_of(records));
+      ADD_FAILURE() << c.what << ": accepted";
+    } catch (const LogError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.what << ": " << e.what();
+    }
+  }
+  for (const char* text : {"not json\n", "[1, 2]\n", "{\"type\":\"header\"\n"}) {
+    EXPECT_THROW(read_match_log(text), LogError) << text;
+  }
+}
+
+TEST(ArenaReplayTrace, SplitsATraceIntoTurnsAtEachBanner) {
+  const std::string trace = "left over\n" + std::string(kBanner) + "ID=1\nfirst\n" + std::string(kBanner) +
+                            "ID=1\n" + std::string(kBanner) + "ID=1\nlast\n";
+  const std::vector<std::string> turns = split_trace_turns(trace);
+  EXPECT_EQ(turns, (std::vector<std::string>{"ID=1\nfirst\n", "ID=1\n", "ID=1\nlast\n"}));
+  EXPECT_TRUE(split_trace_turns("no banner at all\n").empty());
+  EXPECT_EQ(latin1_to_utf8("mapping_termin\xE9 \x7F\xFF"), "mapping_termin\xC3\xA9 \x7F\xC3\xBF");
+}
+
+TEST(ArenaReplayTrace, LaysTurnsOnTheRoundsTheSeatBeganAlive) {
+  // Seat 1 dies in round 2: it played rounds 1 and 2, not 3.
+  json rounds = json::array();
+  for (const bool alive : {true, true, false, false}) {
+    rounds.push_back({{"players", json::array({{{"alive", true}}, {{"alive", alive}}})}});
+  }
+  const json data = {{"rounds", rounds}};
+  const auto turns = [](std::initializer_list<const char*> ids) {
+    std::string trace;
+    for (const char* id : ids) trace += std::string(kBanner) + id + "\nplan\xE9\n";
+    return trace;
+  };
+
+  const json both = trace_by_round(turns({"ID=1", "ID=1"}), 1, data);
+  EXPECT_EQ(both["rounds"], json::array({nullptr, "ID=1\nplan\xC3\xA9\n", "ID=1\nplan\xC3\xA9\n", nullptr}));
+  EXPECT_TRUE(both["note"].is_null());
+
+  const json one = trace_by_round(turns({"ID=1"}), 1, data);
+  EXPECT_EQ(one["rounds"], json::array({nullptr, "ID=1\nplan\xC3\xA9\n", nullptr, nullptr}));
+  EXPECT_EQ(one["note"], "the trace file holds 1 of the 2 turns played");
+
+  struct Refused {
+    std::string trace;
+    const char* note;
+  };
+  const Refused refused[] = {
+      {turns({"ID=1", "ID=1", "ID=1"}), "holds 3 turns but the seat played 2"},
+      {turns({"ID=1", "ID=0"}), "turns of another seat"},
+      {turns({"ID=12"}), "turns of another seat"},
+  };
+  for (const Refused& r : refused) {
+    const json laid = trace_by_round(r.trace, 1, data);
+    EXPECT_TRUE(laid["rounds"].empty());
+    EXPECT_NE(laid["note"].get<std::string>().find(r.note), std::string::npos) << laid["note"];
+  }
+}
+
+TEST(ArenaReplayPage, EmbedsTheWholeLogTheScriptAndTheStyle) {
+  const std::string log = bot_match_log();
+  const std::string page = replay_from_log(log, {});
+  json expected = read_match_log(log);
+  expected["traces"] = json::array({nullptr, nullptr, nullptr});  // bots write no trace
+  EXPECT_EQ(embedded_data(page), expected);
+  EXPECT_NE(page.find(assets::kScript), std::string::npos);
+  EXPECT_NE(page.find(assets::kStyle), std::string::npos);
+  EXPECT_EQ(page.find("@@"), std::string::npos);
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+  EXPECT_EQ(count_of(page, "</script>"), 2u);  // the data's block and the script's
+}
+
+TEST(ArenaReplayPage, NeedsNothingFromTheNetwork) {
+  const std::string page = replay_from_log(bot_match_log(), {});
+  for (const char* reference : {"http:", "https:", "//cdn", "src=", "href=", "@import", "url(", "fetch("}) {
+    EXPECT_EQ(page.find(reference), std::string::npos) << reference;
+  }
+}
+
+TEST(ArenaReplayPage, TextFromTheLogCannotCloseTheDataBlock) {
+  std::vector<json> records = records_of(bot_match_log());
+  records[0]["seats"][1]["label"] = "</script><script>alert(1)</script><!--";
+  const std::string page = replay_from_log(log_of(records), {});
+  EXPECT_EQ(count_of(page, "</script>"), 2u);
+  EXPECT_EQ(embedded_data(page)["header"]["seats"][1]["label"], records[0]["seats"][1]["label"]);
+  EXPECT_EQ(page.find("<!--"), std::string::npos);
+}
+
+TEST(ArenaReplayPage, LibrarySeatsGetTheirTurnsFromTheTraceFolder) {
+  namespace fs = std::filesystem;
+  std::vector<json> records = records_of(bot_match_log());
+  records[0]["seats"][0]["kind"] = "library";
+  records[0]["seats"][2]["kind"] = "library";  // with no trace file
+  const fs::path folder = fs::temp_directory_path() / "arena-replay-test-traces";
+  fs::create_directories(folder);
+  std::ofstream(folder / "seat0.txt", std::ios::binary) << kBanner << "ID=0\nmapping_termin\xE9\n";
+
+  const json traces = embedded_data(replay_from_log(log_of(records), folder))["traces"];
+  EXPECT_EQ(traces[0]["rounds"][1], "ID=0\nmapping_termin\xC3\xA9\n");
+  EXPECT_TRUE(traces[1].is_null());
+  EXPECT_NE(traces[2]["note"].get<std::string>().find("no trace file"), std::string::npos);
+  const json without_folder = embedded_data(replay_from_log(log_of(records), {}))["traces"];
+  EXPECT_NE(without_folder[0]["note"].get<std::string>().find("no trace folder"), std::string::npos);
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace arena::replay

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# The replay page's browser test: installs Debian's chromium (and node with
+# npm) when missing, builds the native arena in build/browser with
+# IA_BROWSER_TESTS=ON and runs the test, which fetches playwright-core from
+# npm's registry (no browser download) and drives /usr/bin/chromium headless.
+# The screenshots land in build/browser/arena/tests/browser/out/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+SUDO=""
+[ "$(id -u)" -eq 0 ] || SUDO=sudo
+missing=()
+[ -x /usr/bin/chromium ] || missing+=(chromium)
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "browser test: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q "${missing[@]}"
+fi
+node_major=$(node -p 'process.versions.node.split(".")[0]')
+if [ "$node_major" -lt 20 ]; then
+  echo "browser test: node $(node --version) is too old, playwright-core needs node 20 or later" >&2
+  exit 1
+fi
+
+build=build/browser
+cmake --preset native -B "$build" -DIA_BROWSER_TESTS=ON >/dev/null
+cmake --build "$build" -j2 --target arena
+ctest --test-dir "$build" -R '^arena_browser_' --output-on-failure
+echo "browser test: screenshots in $build/arena/tests/browser/out/"
