@@ -12,7 +12,7 @@
 #include "app/tournament.h"
 #include "core/bots.h"
 #include "core/errors.h"
-#include "core/library_seat.h"
+#include "core/library_seats.h"
 #include "core/match.h"
 #include "core/match_log.h"
 #include "core/platform.h"
@@ -83,7 +83,7 @@ int run(const Options& options) {
     }
     const fs::path library = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library;
     const fs::path trace = traces / ("seat" + std::to_string(i) + ".txt");
-    seats.push_back(std::make_unique<arena::LibrarySeat>(library, trace));
+    seats.push_back(arena::make_library_seat(library, trace, arena::app::library_seat_settings(options)));
     trace_lines.push_back("  seat " + std::to_string(i) + ": " + trace.string() + "\n");
   }
 

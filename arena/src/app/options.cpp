@@ -82,6 +82,19 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
                  "Pause after each round's board, in milliseconds [default: 80 on a terminal, 0 otherwise]")
       ->check(CLI::Range(0, 60000))
       ->type_name("MS");
+  app.add_flag("--in-process", options.in_process,
+               "Load the libraries in the arena's own process (faster; a crash or a hang of a library then "
+               "stops the arena) instead of one child process per library seat");
+  app.add_option("--turn-limit", options.turn_limit_s,
+                 "Time a library seat gets for each call (init_ia, each tour) before it is stopped and forfeits")
+      ->check(CLI::Range(0.01, 3600.0))
+      ->type_name("SECONDS")
+      ->capture_default_str();
+  app.add_option("--trace-limit", options.trace_limit_mb,
+                 "Size a library seat's trace file may reach before the seat is stopped and forfeits")
+      ->check(CLI::Range(1, 1 << 20))
+      ->type_name("MB")
+      ->capture_default_str();
 
   try {
     app.parse(argc, argv);
@@ -111,6 +124,15 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
   const std::string error = config_error(g);
   if (!error.empty()) return {ParseOutcome::Status::kExit, 2, error};
   return {};
+}
+
+LibrarySeatSettings library_seat_settings(const Options& options) {
+  LibrarySeatSettings settings;
+  settings.in_process = options.in_process;
+  settings.limits.turn_limit =
+      std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(options.turn_limit_s * 1000.0 + 0.5));
+  settings.limits.trace_cap = static_cast<std::uint64_t>(options.trace_limit_mb) << 20;
+  return settings;
 }
 
 }  // namespace arena::app

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game.h"
+#include "core/library_seats.h"
 
 namespace arena::app {
 
@@ -26,6 +27,11 @@ struct Options {
   std::optional<std::filesystem::path> replay_file;  // a replay page written after the match
   bool quiet = false;
   int delay_ms = -1;  // -1: a pause between redraws on a terminal only
+  // Library seats: each in a child process with these limits, or loaded in
+  // the arena's own process.
+  bool in_process = false;
+  double turn_limit_s = 5;
+  int trace_limit_mb = 64;
 };
 
 struct ParseOutcome {
@@ -37,6 +43,9 @@ struct ParseOutcome {
 // "ai", "ai:PATH", or a bot name; empty error when it parses.
 std::string parse_seat(const std::string& text, SeatSpec& seat);
 ParseOutcome parse_options(int argc, const char* const* argv, Options& options);
+
+// How the library seats are played: --in-process, --turn-limit, --trace-limit.
+LibrarySeatSettings library_seat_settings(const Options& options);
 
 }  // namespace arena::app
 

@@ -12,6 +12,15 @@ namespace {
 
 constexpr std::array<const char*, IA_EXPORTED_NAME_COUNT> kExportedNames = {IA_EXPORTED_NAMES};
 
+template <class Fn>
+Fn function_at(void* address) {
+  return reinterpret_cast<Fn>(address);
+}
+
+}  // namespace
+
+std::span<const char* const> exported_names() { return kExportedNames; }
+
 std::filesystem::path private_copy_name(const std::filesystem::path& library) {
   static std::atomic<unsigned> counter{0};
   const unsigned n = counter.fetch_add(1);
@@ -21,15 +30,6 @@ std::filesystem::path private_copy_name(const std::filesystem::path& library) {
   return dir / ("arena-" + std::to_string(platform::process_id()) + "-" + std::to_string(n) + "-" +
                 library.filename().string());
 }
-
-template <class Fn>
-Fn function_at(void* address) {
-  return reinterpret_cast<Fn>(address);
-}
-
-}  // namespace
-
-std::span<const char* const> exported_names() { return kExportedNames; }
 
 LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::filesystem::path& copy)
     : copy_(copy) {

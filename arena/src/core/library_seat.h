@@ -22,6 +22,10 @@ namespace arena {
 // The library's 18 exported names, checked at load.
 std::span<const char* const> exported_names();
 
+// A fresh name in the temporary folder for a seat's private copy of
+// `library`: arena-<pid>-<n>-<file name>.
+std::filesystem::path private_copy_name(const std::filesystem::path& library);
+
 // A private, loaded copy of a library file.
 class LibraryInstance {
  public:

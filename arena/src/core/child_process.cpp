@@ -1,0 +1,300 @@
+#include "core/child_process.h"
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include "core/errors.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <csignal>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+namespace arena::platform {
+
+#ifdef _WIN32
+
+namespace {
+
+HANDLE handle_of(PipeEnd::Native native) { return reinterpret_cast<HANDLE>(native); }
+PipeEnd::Native native_of(HANDLE handle) { return reinterpret_cast<PipeEnd::Native>(handle); }
+
+std::string error_text(DWORD error) {
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return "error " + std::to_string(error) + (message.empty() ? "" : ": " + message);
+}
+
+// Handles are made inheritable only under this lock and closed before it is
+// released, so a child started on another thread never inherits another
+// seat's pipe ends (which would keep that pipe open past its child's end).
+std::mutex& inheritance_lock() {
+  static std::mutex lock;
+  return lock;
+}
+
+HANDLE inheritable_copy(HANDLE handle) {
+  HANDLE copy = nullptr;
+  const HANDLE self = GetCurrentProcess();
+  if (!DuplicateHandle(self, handle, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return nullptr;
+  return copy;
+}
+
+// Lets the child die with the arena even while it loops in a library call.
+HANDLE job_killing_on_close(HANDLE process) {
+  HANDLE job = CreateJobObjectW(nullptr, nullptr);
+  if (job == nullptr) return nullptr;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
+  info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info) ||
+      !AssignProcessToJobObject(job, process)) {
+    CloseHandle(job);
+    return nullptr;
+  }
+  return job;
+}
+
+}  // namespace
+
+const char* seat_helper_file_name() { return "arena_seat.exe"; }
+
+ChildOutputFile::ChildOutputFile(const std::filesystem::path& file) {
+  const HANDLE h = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    throw SetupError("cannot write the trace file '" + file.string() + "': " + error_text(GetLastError()));
+  }
+  native_ = native_of(h);
+}
+
+ChildOutputFile::~ChildOutputFile() { CloseHandle(handle_of(native_)); }
+
+std::uint64_t ChildOutputFile::size() const {
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(handle_of(native_), &size)) return 0;
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+std::string ChildExit::text() const {
+  char buffer[64];
+  if (crashed) {
+    std::snprintf(buffer, sizeof buffer, "crashed (exception 0x%08lx)", code);
+  } else {
+    std::snprintf(buffer, sizeof buffer, "exited with code %lu", code);
+  }
+  return buffer;
+}
+
+ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output) {
+  HANDLE to_read = nullptr;
+  HANDLE to_write = nullptr;
+  HANDLE from_read = nullptr;
+  HANDLE from_write = nullptr;
+  if (!CreatePipe(&to_read, &to_write, nullptr, 1u << 16)) {
+    throw SetupError("cannot make a pipe: " + error_text(GetLastError()));
+  }
+  if (!CreatePipe(&from_read, &from_write, nullptr, 1u << 16)) {
+    const DWORD error = GetLastError();
+    CloseHandle(to_read);
+    CloseHandle(to_write);
+    throw SetupError("cannot make a pipe: " + error_text(error));
+  }
+  to_child_ = PipeEnd(native_of(to_write));
+  from_child_ = PipeEnd(native_of(from_read));
+
+  PROCESS_INFORMATION started{};
+  BOOL ok = FALSE;
+  DWORD error = 0;
+  {
+    std::lock_guard<std::mutex> hold(inheritance_lock());
+    const HANDLE child_in = inheritable_copy(to_read);
+    const HANDLE child_out = inheritable_copy(from_write);
+    const HANDLE child_output = inheritable_copy(handle_of(output.native()));
+    SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    const HANDLE nothing = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inherit,
+                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring command = L"\"" + program.wstring() + L"\" --pipes " +
+                           std::to_wstring(reinterpret_cast<std::uintptr_t>(child_in)) + L" " +
+                           std::to_wstring(reinterpret_cast<std::uintptr_t>(child_out));
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdInput = nothing;
+    startup.hStdOutput = child_output;
+    startup.hStdError = child_output;
+    if (child_in != nullptr && child_out != nullptr && child_output != nullptr) {
+      ok = CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, TRUE,
+                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+    }
+    error = GetLastError();
+    for (HANDLE h : {child_in, child_out, child_output, nothing}) {
+      if (h != nullptr && h != INVALID_HANDLE_VALUE) CloseHandle(h);
+    }
+  }
+  CloseHandle(to_read);
+  CloseHandle(from_write);
+  if (!ok) throw SetupError("cannot start '" + program.string() + "': " + error_text(error));
+  const HANDLE job = job_killing_on_close(started.hProcess);
+  if (job != nullptr) job_ = native_of(job);
+  ResumeThread(started.hThread);
+  CloseHandle(started.hThread);
+  process_ = native_of(started.hProcess);
+  id_ = static_cast<long>(started.dwProcessId);
+}
+
+ChildProcess::~ChildProcess() {
+  if (!exit_) {
+    kill();
+    wait(std::chrono::milliseconds(0));
+  }
+  CloseHandle(handle_of(process_));
+  if (job_ != PipeEnd::kClosed) CloseHandle(handle_of(job_));
+}
+
+void ChildProcess::kill() {
+  if (!exit_) TerminateProcess(handle_of(process_), 1);
+}
+
+ChildExit ChildProcess::wait(std::chrono::milliseconds grace) {
+  if (exit_) return *exit_;
+  to_child_.close();
+  from_child_.close();
+  const HANDLE process = handle_of(process_);
+  if (WaitForSingleObject(process, static_cast<DWORD>(grace.count())) != WAIT_OBJECT_0) {
+    TerminateProcess(process, 1);
+    WaitForSingleObject(process, INFINITE);
+  }
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  ChildExit ended;
+  ended.code = code;
+  ended.crashed = code >= 0xC0000000u;
+  exit_ = ended;
+  return ended;
+}
+
+#else
+
+const char* seat_helper_file_name() { return "arena_seat"; }
+
+ChildOutputFile::ChildOutputFile(const std::filesystem::path& file) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw SetupError("cannot write the trace file '" + file.string() + "': " + std::strerror(errno));
+  native_ = fd;
+}
+
+ChildOutputFile::~ChildOutputFile() { close(static_cast<int>(native_)); }
+
+std::uint64_t ChildOutputFile::size() const {
+  struct stat info {};
+  if (fstat(static_cast<int>(native_), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::string ChildExit::text() const {
+  return (crashed ? "crashed (signal " : "exited with status ") + std::to_string(code) + (crashed ? ")" : "");
+}
+
+ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output) {
+  // Every descriptor is made close-on-exec, so a child started on another
+  // thread at the same moment inherits none of this one's pipe ends.
+  int to[2];
+  int from[2];
+  if (pipe2(to, O_CLOEXEC) != 0) throw SetupError(std::string("cannot make a pipe: ") + std::strerror(errno));
+  if (pipe2(from, O_CLOEXEC) != 0) {
+    const int error = errno;
+    close(to[0]);
+    close(to[1]);
+    throw SetupError(std::string("cannot make a pipe: ") + std::strerror(error));
+  }
+  to_child_ = PipeEnd(to[1]);
+  from_child_ = PipeEnd(from[0]);
+  const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = static_cast<int>(output.native());
+  // Everything the child needs is built before fork: after it, only
+  // async-signal-safe calls.
+  std::string path = program.string();
+  std::string flag = "--pipes";
+  std::string read_end = std::to_string(to[0]);
+  std::string write_end = std::to_string(from[1]);
+  char* argv[] = {path.data(), flag.data(), read_end.data(), write_end.data(), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (nothing >= 0) dup2(nothing, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    fcntl(to[0], F_SETFD, 0);
+    fcntl(from[1], F_SETFD, 0);
+    execv(path.c_str(), argv);
+    _exit(127);
+  }
+  const int error = errno;
+  if (nothing >= 0) close(nothing);
+  close(to[0]);
+  close(from[1]);
+  if (pid < 0) throw SetupError("cannot start '" + path + "': " + std::strerror(error));
+  id_ = static_cast<long>(pid);
+}
+
+ChildProcess::~ChildProcess() {
+  if (!exit_) {
+    kill();
+    wait(std::chrono::milliseconds(0));
+  }
+}
+
+// Never after the child is reaped: its pid may belong to another process.
+void ChildProcess::kill() {
+  if (!exit_) ::kill(static_cast<pid_t>(id_), SIGKILL);
+}
+
+ChildExit ChildProcess::wait(std::chrono::milliseconds grace) {
+  if (exit_) return *exit_;
+  to_child_.close();
+  from_child_.close();
+  const pid_t pid = static_cast<pid_t>(id_);
+  const auto until = std::chrono::steady_clock::now() + grace;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ChildExit ended;
+  if (WIFSIGNALED(status)) {
+    ended.crashed = true;
+    ended.code = static_cast<unsigned long>(WTERMSIG(status));
+    ended.passed_file_size_cap = WTERMSIG(status) == SIGXFSZ;
+  } else if (WIFEXITED(status)) {
+    ended.code = static_cast<unsigned long>(WEXITSTATUS(status));
+  }
+  exit_ = ended;
+  return ended;
+}
+
+#endif
+
+}  // namespace arena::platform

@@ -1,0 +1,52 @@
+// One end of an anonymous pipe between the arena and a seat's child process:
+// exact reads and whole writes, nothing more.
+#ifndef ARENA_CORE_PIPE_END_H
+#define ARENA_CORE_PIPE_END_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+
+namespace arena::platform {
+
+class PipeEnd {
+ public:
+  // A file descriptor, or a HANDLE's value on Windows.
+  using Native = std::intptr_t;
+  static constexpr Native kClosed = -1;
+
+  PipeEnd() = default;
+  explicit PipeEnd(Native native) : native_(native) {}
+  ~PipeEnd() { close(); }
+  PipeEnd(PipeEnd&& other) noexcept : native_(std::exchange(other.native_, kClosed)) {}
+  PipeEnd& operator=(PipeEnd&& other) noexcept {
+    if (this != &other) {
+      close();
+      native_ = std::exchange(other.native_, kClosed);
+    }
+    return *this;
+  }
+  PipeEnd(const PipeEnd&) = delete;
+  PipeEnd& operator=(const PipeEnd&) = delete;
+
+  // False at the end of the pipe (the other process is gone) or on an error.
+  bool read_exact(void* data, std::size_t size);
+  // False when the other end is closed; never raises SIGPIPE.
+  bool write_all(const void* data, std::size_t size);
+  void close();
+
+  Native native() const { return native_; }
+  bool is_open() const { return native_ != kClosed; }
+
+  // An inherited end named by its number on the command line.
+  static std::optional<PipeEnd> from_text(const std::string& text);
+
+ private:
+  Native native_ = kClosed;
+};
+
+}  // namespace arena::platform
+
+#endif

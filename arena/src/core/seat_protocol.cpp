@@ -1,0 +1,75 @@
+#include "core/seat_protocol.h"
+
+#include <cstring>
+
+namespace arena::protocol {
+namespace {
+constexpr std::size_t kWordBytes = sizeof(std::int32_t);
+std::size_t words_for(std::size_t bytes) { return (bytes + kWordBytes - 1) / kWordBytes; }
+}  // namespace
+
+std::string path_text(const std::filesystem::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
+std::filesystem::path text_path(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+
+void Message::start(Kind kind) {
+  frame_.resize(2);
+  frame_[0] = static_cast<std::int32_t>(kind);
+  frame_[1] = 0;
+}
+
+void Message::put_u64(std::uint64_t value) {
+  put(static_cast<std::int32_t>(static_cast<std::uint32_t>(value & 0xFFFFFFFFu)));
+  put(static_cast<std::int32_t>(static_cast<std::uint32_t>(value >> 32)));
+}
+
+void Message::put_text(std::string_view text) {
+  put(static_cast<std::int32_t>(text.size()));
+  const std::size_t at = frame_.size();
+  frame_.resize(at + words_for(text.size()), 0);
+  if (!text.empty()) std::memcpy(frame_.data() + at, text.data(), text.size());
+}
+
+bool Message::send(platform::PipeEnd& pipe) {
+  frame_[1] = static_cast<std::int32_t>(frame_.size() - 2);
+  return pipe.write_all(frame_.data(), frame_.size() * kWordBytes);
+}
+
+bool Message::receive(platform::PipeEnd& pipe) {
+  frame_.resize(2);
+  if (!pipe.read_exact(frame_.data(), 2 * kWordBytes)) return false;
+  const auto count = static_cast<std::uint32_t>(frame_[1]);
+  if (count > kMaxPayloadWords) return false;
+  frame_.resize(2 + count);
+  return count == 0 || pipe.read_exact(frame_.data() + 2, count * kWordBytes);
+}
+
+bool PayloadReader::word(std::int32_t& out) {
+  if (at_ >= words_.size()) return false;
+  out = words_[at_++];
+  return true;
+}
+
+bool PayloadReader::u64(std::uint64_t& out) {
+  std::int32_t low = 0;
+  std::int32_t high = 0;
+  if (!word(low) || !word(high)) return false;
+  out = static_cast<std::uint64_t>(static_cast<std::uint32_t>(low)) |
+        (static_cast<std::uint64_t>(static_cast<std::uint32_t>(high)) << 32);
+  return true;
+}
+
+bool PayloadReader::text(std::string& out) {
+  std::int32_t size = 0;
+  if (!word(size) || size < 0) return false;
+  const auto bytes = static_cast<std::size_t>(size);
+  if (words_for(bytes) > words_.size() - at_) return false;
+  out.assign(reinterpret_cast<const char*>(words_.data() + at_), bytes);
+  at_ += words_for(bytes);
+  return true;
+}
+
+}  // namespace arena::protocol
