@@ -39,7 +39,8 @@ inline void run_library(Routine routine) {
   call_routine(routine);
 }
 
-// One measured call of the floor.
-inline void run_floor(const HostScript& script) { script.replay(host_table(), null_trace()); }
+// One measured call of the floor, through the bench host's table, which
+// prepare() left in ptr_fonctions.
+inline void run_floor(const HostScript& script) { script.replay(null_trace()); }
 
 }  // namespace ia_bench

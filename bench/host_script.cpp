@@ -92,16 +92,26 @@ HostScript HostScript::record(const std::function<void()>& routine) {
   return script;
 }
 
-void HostScript::replay(ia_service* table, std::FILE* out) const {
+namespace {
+
+// The entry of `slot` in the table bound at this moment, called through
+// the shape of its slot.
+template <class Shape>
+Shape bound_entry(int slot) {
+  return reinterpret_cast<Shape>(ptr_fonctions[slot]);
+}
+
+}  // namespace
+
+void HostScript::replay(std::FILE* out) const {
   const std::int32_t height = scan_height_;
   for (const Step& step : steps_) {
     switch (step.kind) {
       case Kind::kContentScan: {
-        const auto query = reinterpret_cast<ia_service2>(table[IA_SLOT_CONTENU_CASE]);
         std::int32_t x = step.a;
         std::int32_t y = step.b;
         for (std::int32_t n = 0; n < step.count; ++n) {
-          query(x, y);
+          bound_entry<ia_service2>(IA_SLOT_CONTENU_CASE)(x, y);
           if (++x == height) {
             x = 0;
             ++y;
@@ -109,21 +119,15 @@ void HostScript::replay(ia_service* table, std::FILE* out) const {
         }
         break;
       }
-      case Kind::kCall0: {
-        const auto call = reinterpret_cast<ia_service0>(table[step.slot]);
-        for (std::int32_t n = 0; n < step.count; ++n) call();
+      case Kind::kCall0:
+        for (std::int32_t n = 0; n < step.count; ++n) bound_entry<ia_service0>(step.slot)();
         break;
-      }
-      case Kind::kCall1: {
-        const auto call = reinterpret_cast<ia_service1>(table[step.slot]);
-        for (std::int32_t n = 0; n < step.count; ++n) call(step.a);
+      case Kind::kCall1:
+        for (std::int32_t n = 0; n < step.count; ++n) bound_entry<ia_service1>(step.slot)(step.a);
         break;
-      }
-      case Kind::kCall2: {
-        const auto call = reinterpret_cast<ia_service2>(table[step.slot]);
-        for (std::int32_t n = 0; n < step.count; ++n) call(step.a, step.b);
+      case Kind::kCall2:
+        for (std::int32_t n = 0; n < step.count; ++n) bound_entry<ia_service2>(step.slot)(step.a, step.b);
         break;
-      }
       case Kind::kLine:
         std::fwrite(text_.data() + step.a, 1, static_cast<std::size_t>(step.count), out);
         break;

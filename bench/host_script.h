@@ -4,6 +4,11 @@
 // through the same host table and writes the same bytes with one fwrite
 // per line, and does nothing else.
 //
+// Like the player, which must read ptr_fonctions afresh at every call (a
+// host may redirect the table between two calls), the replay takes each
+// entry from the table that ptr_fonctions holds at that call. It makes no
+// null test: those are the player's hardening, not part of the floor.
+//
 // The script is kept compact so that replaying it costs little beyond the
 // calls themselves: a run of content queries in scan order is one step
 // (its cells are counted, not stored), and a call repeated with the same
@@ -29,9 +34,10 @@ class HostScript {
   // afterwards.
   static HostScript record(const std::function<void()>& routine);
 
-  // Makes the recorded calls through `table` and writes the recorded lines
-  // to `out`, in the recorded order.
-  void replay(ia_service* table, std::FILE* out) const;
+  // Makes the recorded calls through the table in ptr_fonctions, read at
+  // each call, and writes the recorded lines to `out`, in the recorded
+  // order.
+  void replay(std::FILE* out) const;
 
   // One line per host call ("distance(4,3) x2") and the trace lines as
   // they were written, in order.

@@ -152,11 +152,16 @@ class StreamedLine {
 // column, each of its rows' lines growing by one field per column.
 constexpr std::int32_t kBandRows = 8;
 
+// The band's sixteen lines grow side by side. Were they a multiple of
+// 4 KiB apart, their bytes at one offset would all compete for the same few
+// cache sets; the padding staggers them.
+constexpr std::size_t kBandLineBytes = kLineCapacity + 5 * 64;
+
 struct BandLines {
   char separator[kLineCapacity];  // the same for every row
   std::size_t separator_length = 0;
-  char glyphs[kBandRows][kLineCapacity];
-  char dangers[kBandRows][kLineCapacity];
+  char glyphs[kBandRows][kBandLineBytes];
+  char dangers[kBandRows][kBandLineBytes];
   // A row with a danger level of more than one digit: its danger line is
   // built again, field by field, once the band is done.
   bool wide_levels[kBandRows];
