@@ -395,8 +395,10 @@
   function showSummary() {
     const summary = document.getElementById('summary');
     summary.replaceChildren();
+    const played = data.final ? data.final.rounds : lastRound;
     summary.append(header.height + ' \u00d7 ' + header.width + ' board, seed ' + header.seed + ', ' +
-      seatCount + (seatCount === 1 ? ' player, ' : ' players, ') + lastRound + ' rounds played. ');
+      seatCount + (seatCount === 1 ? ' player, ' : ' players, ') + played + ' rounds played' +
+      (played > lastRound ? ' (the page holds rounds 0 to ' + lastRound + ')' : '') + '. ');
     const result = element('span', 'result');
     if (!data.final) {
       result.textContent = 'The log ends without a result.';

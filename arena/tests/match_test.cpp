@@ -187,7 +187,7 @@ TEST(ArenaOptions, NoOptionsIsTheDefaultMatch) {
 TEST(ArenaOptions, ValuesAreTaken) {
   app::Options o;
   const auto r = parse({"-s", "ai:/x/lib.so,idle", "--height", "11", "--width", "21", "-r", "50", "--seed", "9", "-m",
-                        "5", "--log", "m.jsonl", "-t", "tr", "-q", "--delay", "0"},
+                        "5", "--log", "m.jsonl", "--replay", "m.html", "-t", "tr", "-q", "--delay", "0"},
                        o);
   ASSERT_EQ(r.status, app::ParseOutcome::Status::kRun) << r.message;
   ASSERT_EQ(o.seats.size(), 2u);
@@ -202,6 +202,7 @@ TEST(ArenaOptions, ValuesAreTaken) {
   EXPECT_TRUE(o.quiet);
   EXPECT_EQ(o.delay_ms, 0);
   EXPECT_EQ(*o.log_file, std::filesystem::path("m.jsonl"));
+  EXPECT_EQ(*o.replay_file, std::filesystem::path("m.html"));
   EXPECT_EQ(*o.trace_dir, std::filesystem::path("tr"));
 }
 
@@ -239,7 +240,7 @@ TEST(ArenaOptions, HelpDocumentsEveryOption) {
   EXPECT_EQ(r.status, app::ParseOutcome::Status::kExit);
   EXPECT_EQ(r.exit_code, 0);
   for (const char* option : {"--seat", "--library", "--height", "--width", "--rounds", "--seed", "--moves", "--traces",
-                             "--log", "--quiet", "--blocks", "--bonuses", "--delay"}) {
+                             "--log", "--replay", "--quiet", "--blocks", "--bonuses", "--delay"}) {
     EXPECT_NE(r.message.find(option), std::string::npos) << option;
   }
 }

@@ -15,6 +15,7 @@
 #include "core/match_log.h"
 #include "core/rng.h"
 #include "replay/replay_assets.h"
+#include "replay/replay_command.h"
 #include "replay/replay_file.h"
 #include "replay/replay_log.h"
 #include "replay/replay_page.h"
@@ -27,8 +28,8 @@ using nlohmann::json;
 
 constexpr std::string_view kBanner = "\n###############################################\n";
 
-// The log of a short seeded match of bots on a small board.
-std::string bot_match_log() {
+// A short seeded match of bots on a small board, watched by `observer`.
+Standings play_bot_match(MatchObserver& observer) {
   GameConfig config;
   config.height = 7;
   config.width = 9;
@@ -38,10 +39,14 @@ std::string bot_match_log() {
   const char* names[] = {"greedy", "random", "idle"};
   for (std::size_t i = 0; i < 3; ++i) seats.push_back(make_bot(names[i], derive_seed(config.seed, 1 + i)));
   Match match(config, std::move(seats));
+  match.add_observer(observer);
+  return match.run();
+}
+
+std::string bot_match_log() {
   std::ostringstream text;
   JsonLinesLog log(text);
-  match.add_observer(log);
-  match.run();
+  play_bot_match(log);
   return text.str();
 }
 
@@ -225,6 +230,19 @@ TEST(ArenaReplayPage, LibrarySeatsGetTheirTurnsFromTheTraceFolder) {
   const json without_folder = embedded_data(replay_from_log(log_of(records), {}))["traces"];
   EXPECT_NE(without_folder[0]["note"].get<std::string>().find("no trace folder"), std::string::npos);
   fs::remove_all(folder);
+}
+
+TEST(ArenaReplayPage, AMatchPastTheLogCapKeepsItsFirstRoundsAndItsResult) {
+  const std::filesystem::path page = std::filesystem::temp_directory_path() / "arena-replay-test-cut.html";
+  ReplayRecorder recorder(page, {}, 3000);
+  const Standings standings = play_bot_match(recorder);
+  recorder.write();
+  const json data = embedded_data(read_file(page));
+  ASSERT_GT(standings.rounds, 6);
+  EXPECT_GE(data["rounds"].size(), 2u);
+  EXPECT_LT(data["rounds"].size(), static_cast<std::size_t>(standings.rounds));
+  EXPECT_EQ(data["final"]["rounds"], standings.rounds);
+  std::filesystem::remove(page);
 }
 
 }  // namespace

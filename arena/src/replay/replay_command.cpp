@@ -57,10 +57,16 @@ int replay_main(int argc, const char* const* argv) {
   return 0;
 }
 
-ReplayRecorder::ReplayRecorder(fs::path page, fs::path trace_folder)
-    : page_(std::move(page)), trace_folder_(std::move(trace_folder)) {
+ReplayRecorder::ReplayRecorder(fs::path page, fs::path trace_folder, std::streamoff max_log_bytes)
+    : page_(std::move(page)), trace_folder_(std::move(trace_folder)), max_log_bytes_(max_log_bytes) {
   out_.open(page_, std::ios::binary | std::ios::trunc);
   if (!out_) throw SetupError("cannot write the replay page '" + page_.string() + "'");
+}
+
+void ReplayRecorder::on_round(const Match& match) {
+  // Once cut, always cut: the page's rounds must follow each other.
+  cut_ = cut_ || text_.tellp() >= max_log_bytes_;
+  if (!cut_) log_.on_round(match);
 }
 
 void ReplayRecorder::write() {
