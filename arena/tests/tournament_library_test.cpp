@@ -1,5 +1,6 @@
-// Tournaments with copies of the real library on several threads: each
-// seat's trace holds its own turns only, and traces go unless kept.
+// Tournaments with copies of the real library on two threads, in child
+// processes and loaded in this process: each seat's trace holds its own turns
+// only, and traces go unless kept.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,13 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path built_library() { return (platform::executable_directory() / ARENA_TEST_LIBRARY).lexically_normal(); }
+
+LibrarySeatSettings settings(bool in_process) {
+  LibrarySeatSettings s;
+  s.in_process = in_process;
+  s.helper = (platform::executable_directory() / ARENA_TEST_SEAT_HELPER).lexically_normal();
+  return s;
+}
 
 fs::path fresh_folder(const std::string& name) {
   const fs::path dir =
@@ -51,31 +59,41 @@ const std::vector<SeatSpec> kSeats = {SeatSpec{SeatSpec::Kind::kDefaultLibrary, 
 
 TEST(ArenaTournamentLibrary, EachTraceHoldsItsOwnSeatsTurnsOnTwoThreads) {
   ASSERT_TRUE(fs::exists(built_library())) << built_library();
-  const fs::path traces = fresh_folder("tournament-traces");
-  const TournamentSeats seats(kSeats, built_library(), traces, true);
-  const std::vector<Standings> results = play(seats, 16);
+  // In this process, the calls of the two threads would mix their output
+  // without the lock; enough matches that they would often overlap.
+  const struct {
+    bool in_process;
+    int matches;
+  } cases[] = {{true, 16}, {false, 3}};
   const std::string banner = "\n###############################################\n";
-  for (int i = 0; i < 16; ++i) {
-    for (int k : {0, 1, 3}) {
-      SCOPED_TRACE("match " + std::to_string(i) + ", seat " + std::to_string(k));
-      const std::string trace = read_file(seats.match_folder(i) / ("seat" + std::to_string(k) + ".txt"));
-      const std::string id = "ID=" + std::to_string(k) + "\n";
-      long long banners = 0;
-      for (std::size_t at = trace.find(banner); at != std::string::npos; at = trace.find(banner, at + 1)) {
-        ++banners;
-        EXPECT_EQ(trace.compare(at + banner.size(), id.size(), id), 0) << "at byte " << at;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.in_process ? "in this process" : "in child processes");
+    const fs::path traces = fresh_folder("tournament-traces");
+    const TournamentSeats seats(kSeats, built_library(), settings(c.in_process), traces, true);
+    const std::vector<Standings> results = play(seats, c.matches);
+    for (int i = 0; i < c.matches; ++i) {
+      for (int k : {0, 1, 3}) {
+        SCOPED_TRACE("match " + std::to_string(i) + ", seat " + std::to_string(k));
+        const Standings& match = results[static_cast<std::size_t>(i)];
+        EXPECT_TRUE(match.seats[static_cast<std::size_t>(k)].forfeit_reason.empty());
+        const std::string trace = read_file(seats.match_folder(i) / ("seat" + std::to_string(k) + ".txt"));
+        const std::string id = "ID=" + std::to_string(k) + "\n";
+        long long banners = 0;
+        for (std::size_t at = trace.find(banner); at != std::string::npos; at = trace.find(banner, at + 1)) {
+          ++banners;
+          EXPECT_EQ(trace.compare(at + banner.size(), id.size(), id), 0) << "at byte " << at;
+        }
+        EXPECT_GT(banners, 0);
+        EXPECT_EQ(banners, match.seats[static_cast<std::size_t>(k)].timed_turns) << "one banner per turn played";
       }
-      EXPECT_GT(banners, 0);
-      EXPECT_EQ(banners, results[static_cast<std::size_t>(i)].seats[static_cast<std::size_t>(k)].timed_turns)
-          << "one banner per turn played";
     }
+    fs::remove_all(traces);
   }
-  fs::remove_all(traces);
 }
 
 TEST(ArenaTournamentLibrary, TracesGoWithTheirMatchUnlessKept) {
   const fs::path traces = fresh_folder("tournament-gone");
-  const TournamentSeats seats(kSeats, built_library(), traces, false);
+  const TournamentSeats seats(kSeats, built_library(), settings(false), traces, false);
   play(seats, 2);
   EXPECT_TRUE(fs::is_empty(traces));
   fs::remove_all(traces);

@@ -153,7 +153,7 @@ std::vector<SeatSpec> bot_seats(const std::vector<std::string>& names) {
 
 TournamentTable bot_tournament(const std::vector<std::string>& names, int matches, int jobs,
                                std::vector<Standings>* results = nullptr) {
-  const TournamentSeats seats(bot_seats(names), std::nullopt, {}, false);
+  const TournamentSeats seats(bot_seats(names), std::nullopt, {}, {}, false);
   TournamentPlan plan;
   plan.game.height = 11;
   plan.game.width = 11;
@@ -208,7 +208,7 @@ TEST(ArenaTournament, EachMatchReplaysAsASingleMatchWithItsSeed) {
 }
 
 TEST(ArenaTournament, AFailingMatchStopsTheTournamentWithItsError) {
-  const TournamentSeats seats(bot_seats({"random", "random"}), std::nullopt, {}, false);
+  const TournamentSeats seats(bot_seats({"random", "random"}), std::nullopt, {}, {}, false);
   TournamentPlan plan;
   plan.matches = 50;
   plan.jobs = 2;

@@ -88,13 +88,16 @@ fs::path trace_root(const TournamentOptions& options) {
   return dir;
 }
 
-std::string plan_line(const TournamentOptions& o) {
+std::string plan_line(const TournamentOptions& o, bool libraries) {
   std::string seats;
   for (const SeatSpec& s : o.seats) seats += (seats.empty() ? "" : ",") + seat_text(s);
-  return "Tournament: " + std::to_string(o.matches) + " matches of " + seats + " on " +
-         std::to_string(o.game.height) + " x " + std::to_string(o.game.width) + ", " +
-         std::to_string(o.game.round_limit) + " rounds at most, seeds " + std::to_string(o.game.seed) + " to " +
-         std::to_string(match_seed(o.game.seed, o.matches - 1)) + ", " + std::to_string(o.jobs) + " jobs\n";
+  std::string line = "Tournament: " + std::to_string(o.matches) + " matches of " + seats + " on " +
+                     std::to_string(o.game.height) + " x " + std::to_string(o.game.width) + ", " +
+                     std::to_string(o.game.round_limit) + " rounds at most, seeds " + std::to_string(o.game.seed) +
+                     " to " + std::to_string(match_seed(o.game.seed, o.matches - 1)) + ", " +
+                     std::to_string(o.jobs) + " jobs";
+  if (libraries) line += o.in_process ? ", libraries in this process" : ", libraries in child processes";
+  return line + "\n";
 }
 
 int run(const TournamentOptions& options) {
@@ -108,11 +111,13 @@ int run(const TournamentOptions& options) {
   std::ofstream json = open_output(options.json_file);
   const TraceFolder traces(libraries ? trace_root(options) : fs::path(),
                            libraries && !options.trace_dir && !options.keep_traces);
-  const TournamentSeats seats(options.seats, default_library, traces.path(), options.keep_traces);
+  const TournamentSeats seats(options.seats, default_library, library_seat_settings(options), traces.path(),
+                              options.keep_traces);
 
-  // Nothing goes to standard output while matches run: a library seat's call
-  // points it at its trace file for a moment. The progress bar uses stderr.
-  if (!options.quiet) print(stdout, plan_line(options));
+  // Nothing goes to standard output while matches run: an in-process library
+  // seat's call points it at its trace file for a moment. The progress bar
+  // uses stderr.
+  if (!options.quiet) print(stdout, plan_line(options, libraries));
   std::optional<ProgressBar> bar;
   if (!options.quiet) bar.emplace(stderr, options.matches);
   TournamentHooks hooks;

@@ -56,6 +56,20 @@ ParseOutcome parse_tournament_options(int argc, const char* const* argv, Tournam
   app.add_flag("--keep-traces", options.keep_traces,
                "Keep the libraries' output (by default each match's is removed once it is over)");
   app.add_flag("-q,--quiet", options.quiet, "Print only the results table, without the progress bar");
+  app.add_flag("--in-process", options.in_process,
+               "Load the libraries in the arena's own process (faster, but their calls then take turns across "
+               "the threads, and a crash or a hang of a library stops the arena) instead of one child process "
+               "per library seat");
+  app.add_option("--turn-limit", options.turn_limit_s,
+                 "Time a library seat gets for each call (init_ia, each tour) before it is stopped and forfeits")
+      ->check(CLI::Range(0.01, 3600.0))
+      ->type_name("SECONDS")
+      ->capture_default_str();
+  app.add_option("--trace-limit", options.trace_limit_mb,
+                 "Size a library seat's trace file may reach before the seat is stopped and forfeits")
+      ->check(CLI::Range(1, 1 << 20))
+      ->type_name("MB")
+      ->capture_default_str();
 
   try {
     app.parse(argc, argv);
@@ -85,6 +99,15 @@ ParseOutcome parse_tournament_options(int argc, const char* const* argv, Tournam
   const std::string error = config_error(g);
   if (!error.empty()) return {ParseOutcome::Status::kExit, 2, error};
   return {};
+}
+
+// The same settings a match's options make.
+LibrarySeatSettings library_seat_settings(const TournamentOptions& options) {
+  Options match;
+  match.in_process = options.in_process;
+  match.turn_limit_s = options.turn_limit_s;
+  match.trace_limit_mb = options.trace_limit_mb;
+  return library_seat_settings(match);
 }
 
 }  // namespace arena::app

@@ -22,10 +22,15 @@ struct TournamentOptions {
   std::optional<std::filesystem::path> trace_dir;
   bool keep_traces = false;
   bool quiet = false;
+  // Library seats: as for a match (--in-process, --turn-limit, --trace-limit).
+  bool in_process = false;
+  double turn_limit_s = 5;
+  int trace_limit_mb = 64;
 };
 
 // argv[0] is the subcommand's own name ("tournament").
 ParseOutcome parse_tournament_options(int argc, const char* const* argv, TournamentOptions& options);
+LibrarySeatSettings library_seat_settings(const TournamentOptions& options);
 
 }  // namespace arena::app
 

@@ -6,7 +6,6 @@
 #include "app/serialized_seat.h"
 #include "core/bots.h"
 #include "core/errors.h"
-#include "core/library_seat.h"
 #include "core/platform.h"
 #include "core/rng.h"
 
@@ -27,9 +26,10 @@ fs::path built_library_file() {
 }
 
 TournamentSeats::TournamentSeats(std::vector<SeatSpec> specs, std::optional<fs::path> default_library,
-                                 fs::path trace_root, bool keep_traces)
+                                 LibrarySeatSettings library_settings, fs::path trace_root, bool keep_traces)
     : specs_(std::move(specs)),
       default_library_(std::move(default_library)),
+      library_settings_(std::move(library_settings)),
       trace_root_(std::move(trace_root)),
       keep_traces_(keep_traces) {}
 
@@ -59,7 +59,9 @@ std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_
     if (error) throw SetupError("cannot create the trace folder '" + folder.string() + "': " + error.message());
     const fs::path library = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library_;
     const fs::path trace = folder / ("seat" + std::to_string(i) + ".txt");
-    seats.push_back(std::make_unique<SerializedSeat>(std::make_unique<LibrarySeat>(library, trace)));
+    std::unique_ptr<Seat> seat = make_library_seat(library, trace, library_settings_);
+    if (library_settings_.in_process) seat = std::make_unique<SerializedSeat>(std::move(seat));
+    seats.push_back(std::move(seat));
   }
   return seats;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "core/library_seats.h"
 #include "core/seat.h"
 
 namespace arena::app {
@@ -22,12 +23,13 @@ class TournamentSeats {
   // `trace_root` is used only when a seat is a library; `default_library`
   // only for plain "ai" seats.
   TournamentSeats(std::vector<SeatSpec> specs, std::optional<std::filesystem::path> default_library,
-                  std::filesystem::path trace_root, bool keep_traces);
+                  LibrarySeatSettings library_settings, std::filesystem::path trace_root, bool keep_traces);
 
   bool has_libraries() const;
   // Bots seeded from the match seed and their seat, as in a single match;
-  // library seats tracing to <trace root>/match-<index>/seat<k>.txt, each
-  // wrapped so that its calls never overlap another thread's.
+  // library seats tracing to <trace root>/match-<index>/seat<k>.txt, those
+  // loaded in this process wrapped so that their calls never overlap another
+  // thread's (a child process's seat needs no such care).
   std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed) const;
   // Removes the match's traces unless they are kept.
   void match_done(int index) const;
@@ -36,6 +38,7 @@ class TournamentSeats {
  private:
   std::vector<SeatSpec> specs_;
   std::optional<std::filesystem::path> default_library_;
+  LibrarySeatSettings library_settings_;
   std::filesystem::path trace_root_;
   bool keep_traces_;
 };
