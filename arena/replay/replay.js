@@ -516,7 +516,8 @@
     const own = e.target === scrub || e.target === speedSelect;
     switch (e.key) {
       case ' ':
-        if (e.target instanceof HTMLButtonElement) return;  // the button's own click
+        // A focused button or trace heading acts on its own.
+        if (e.target instanceof HTMLButtonElement || e.target.tagName === 'SUMMARY') return;
         if (playing()) pause(); else play();
         break;
       case 'ArrowLeft': if (own) return; step(-1); break;
