@@ -1,0 +1,26 @@
+# Library seats in child processes (included from CMakeLists.txt here):
+# fixture libraries that probe every answer, crash, hang or flood their
+# output, and the test program that plays them through the arena_seat helper.
+foreach(behaviour Probe Crash Hang Flood)
+  string(TOLOWER ${behaviour} name)
+  add_library(arena_${name}_library SHARED fixture_library.cpp)
+  target_compile_definitions(arena_${name}_library PRIVATE FIXTURE_BEHAVIOUR=Behaviour::k${behaviour})
+  set_target_properties(arena_${name}_library PROPERTIES CXX_VISIBILITY_PRESET hidden)
+endforeach()
+
+# Every file is found from the test's own folder, so the paths hold under
+# wine as well.
+file(RELATIVE_PATH helper_from_tests ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_BINARY_DIR}/arena)
+add_executable(arena_isolation_test isolation_test.cpp)
+target_link_libraries(arena_isolation_test PRIVATE arena_core GTest::gtest_main)
+target_compile_definitions(arena_isolation_test PRIVATE
+  ARENA_SEAT_HELPER="${helper_from_tests}/$<TARGET_FILE_NAME:arena_seat>"
+  ARENA_TEST_LIBRARY="${library_from_tests}/$<TARGET_FILE_NAME:ia>"
+  ARENA_PARTIAL_LIBRARY="$<TARGET_FILE_NAME:arena_partial_library>"
+  ARENA_PROBE_LIBRARY="$<TARGET_FILE_NAME:arena_probe_library>"
+  ARENA_CRASH_LIBRARY="$<TARGET_FILE_NAME:arena_crash_library>"
+  ARENA_HANG_LIBRARY="$<TARGET_FILE_NAME:arena_hang_library>"
+  ARENA_FLOOD_LIBRARY="$<TARGET_FILE_NAME:arena_flood_library>")
+add_dependencies(arena_isolation_test ia arena_seat arena_partial_library arena_probe_library arena_crash_library
+  arena_hang_library arena_flood_library)
+ia_add_gtest(arena_isolation_test)

@@ -1,0 +1,263 @@
+// Library seats in child processes: a library that crashes, hangs or floods
+// its output forfeits its seat and the match goes on; the answers a library
+// gets from its child process are those it gets in the arena's process; the
+// real library keeps its traces; nothing is left behind.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/bots.h"
+#include "core/errors.h"
+#include "core/isolated_library_seat.h"
+#include "core/library_seat.h"
+#include "core/match.h"
+#include "core/platform.h"
+#include "core/rng.h"
+
+#ifndef _WIN32
+#include <cerrno>
+#include <csignal>
+#endif
+
+namespace arena {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+fs::path beside_test(const char* relative) { return (platform::executable_directory() / relative).lexically_normal(); }
+fs::path helper() { return beside_test(ARENA_SEAT_HELPER); }
+
+fs::path fresh_folder(const std::string& name) {
+  const fs::path dir =
+      fs::temp_directory_path() / ("arena-isolation-" + name + "-" + std::to_string(platform::process_id()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+std::string read_file(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+fs::path trace_of(const fs::path& dir, int seat) { return dir / ("seat" + std::to_string(seat) + ".txt"); }
+
+// True once no process has this id any more: the child was reaped (a zombie
+// still has one).
+bool reaped(long id) {
+#ifdef _WIN32
+  (void)id;
+  return true;
+#else
+  return ::kill(static_cast<pid_t>(id), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+struct SeatTrail {
+  fs::path copy;
+  long child = 0;
+};
+
+std::unique_ptr<IsolatedLibrarySeat> isolated(const char* library, const fs::path& trace, IsolationLimits limits,
+                                              std::vector<SeatTrail>& trails) {
+  auto seat = std::make_unique<IsolatedLibrarySeat>(beside_test(library), trace, helper(), limits);
+  trails.push_back({seat->copy_path(), seat->child_id()});
+  return seat;
+}
+
+void expect_nothing_left(const std::vector<SeatTrail>& trails) {
+  for (const SeatTrail& t : trails) {
+    EXPECT_FALSE(fs::exists(t.copy)) << t.copy << ": the private copy is removed";
+    EXPECT_TRUE(reaped(t.child)) << "child " << t.child << " is reaped";
+  }
+}
+
+TEST(ArenaIsolation, CrashingAndHangingSeatsForfeitAndTheBotsPlayOn) {
+  const fs::path traces = fresh_folder("crash-hang");
+  IsolationLimits limits;
+  limits.turn_limit = milliseconds(1000);
+  std::vector<SeatTrail> trails;
+  std::vector<std::unique_ptr<Seat>> seats;
+  seats.push_back(isolated(ARENA_CRASH_LIBRARY, trace_of(traces, 0), limits, trails));
+  seats.push_back(isolated(ARENA_HANG_LIBRARY, trace_of(traces, 1), limits, trails));
+  GameConfig config;
+  seats.push_back(make_bot("greedy", derive_seed(config.seed, 3)));
+  seats.push_back(make_bot("random", derive_seed(config.seed, 4)));
+  Standings standings;
+  bool over = false;
+  {
+    Match match(config, std::move(seats));
+    standings = match.run();
+    over = match.game().over();
+  }
+  EXPECT_TRUE(over) << "the match is played to its end";
+  ASSERT_EQ(standings.seats.size(), 4u);
+  const SeatStanding& crash = standings.seats[0];
+  const SeatStanding& hang = standings.seats[1];
+  EXPECT_EQ(crash.death_cause, DeathCause::kForfeit);
+  EXPECT_EQ(crash.forfeit_reason.rfind("crashed (", 0), 0u) << crash.forfeit_reason;
+  EXPECT_EQ(crash.death_round, 2) << "its first turn was played";
+  EXPECT_EQ(hang.death_cause, DeathCause::kForfeit);
+  EXPECT_EQ(hang.forfeit_reason, "no answer within 1 s");
+  EXPECT_EQ(hang.death_round, 2);
+  EXPECT_NE(format_standings(standings).find("forfeited in round 2: no answer within 1 s"), std::string::npos);
+  for (int bot = 2; bot < 4; ++bot) {
+    EXPECT_NE(standings.seats[static_cast<std::size_t>(bot)].death_cause, DeathCause::kForfeit);
+    EXPECT_GT(standings.seats[static_cast<std::size_t>(bot)].turns_played, 2);
+  }
+  // What the libraries printed in the calls they finished reached their
+  // traces (what a killed child had buffered may or may not follow).
+  for (int k = 0; k < 2; ++k) {
+    const std::string finished = "init_ia: id " + std::to_string(k) + "\nturn 1 of seat " + std::to_string(k) + "\n";
+    EXPECT_EQ(read_file(trace_of(traces, k)).rfind(finished, 0), 0u) << "seat " << k;
+  }
+  expect_nothing_left(trails);
+  fs::remove_all(traces);
+}
+
+TEST(ArenaIsolation, FloodingSeatForfeitsAtTheTraceCap) {
+  const fs::path traces = fresh_folder("flood");
+  IsolationLimits limits;
+  limits.trace_cap = 256 << 10;
+  std::vector<SeatTrail> trails;
+  std::vector<std::unique_ptr<Seat>> seats;
+  seats.push_back(isolated(ARENA_FLOOD_LIBRARY, trace_of(traces, 0), limits, trails));
+  seats.push_back(make_bot("idle", 1));
+  GameConfig config;
+  config.players = 2;
+  config.round_limit = 5;
+  Standings standings;
+  {
+    Match match(config, std::move(seats));
+    standings = match.run();
+  }
+  EXPECT_EQ(standings.seats[0].forfeit_reason, "trace passed the 256 KB cap");
+  EXPECT_EQ(standings.seats[0].death_round, 2);
+  EXPECT_TRUE(standings.seats[1].alive);
+  const std::uintmax_t size = fs::file_size(trace_of(traces, 0));
+  EXPECT_GE(size, limits.trace_cap);
+  // The arena checks the size every few milliseconds; the slack allows for
+  // what a fast disk takes in that time. Linux caps the file itself.
+  EXPECT_LE(size, limits.trace_cap + (std::uint64_t{64} << 20));
+#ifndef _WIN32
+  EXPECT_EQ(size, limits.trace_cap);
+#endif
+  expect_nothing_left(trails);
+  fs::remove_all(traces);
+}
+
+// Two seeded matches that differ only in where the probe libraries run: the
+// probes print every answer they get, so their traces must be the same bytes.
+TEST(ArenaIsolation, AChildProcessGetsTheAnswersOfTheArenaProcess) {
+  auto play = [](bool in_child, const fs::path& traces) {
+    GameConfig config;
+    config.round_limit = 30;
+    std::vector<std::unique_ptr<Seat>> seats;
+    std::vector<SeatTrail> trails;
+    for (int k : {0, 2}) {
+      if (in_child) {
+        seats.push_back(isolated(ARENA_PROBE_LIBRARY, trace_of(traces, k), IsolationLimits{}, trails));
+      } else {
+        seats.push_back(std::make_unique<LibrarySeat>(beside_test(ARENA_PROBE_LIBRARY), trace_of(traces, k)));
+      }
+      seats.push_back(make_bot(k == 0 ? "greedy" : "random", derive_seed(config.seed, 2 + static_cast<std::size_t>(k))));
+    }
+    Match match(config, std::move(seats));
+    const Standings standings = match.run();
+    std::string outcome = "rounds " + std::to_string(standings.rounds) + "\n";
+    for (const SeatStanding& s : standings.seats) {
+      outcome += std::to_string(s.rounds_survived) + " " + std::to_string(s.bombs_dropped) + " " +
+                 std::to_string(s.blocks_destroyed) + " " + std::to_string(s.bonuses_taken) + " " +
+                 fate_text(standings, s) + "\n";
+    }
+    return outcome;
+  };
+  const fs::path here = fresh_folder("probe-in-process");
+  const fs::path there = fresh_folder("probe-in-child");
+  EXPECT_EQ(play(false, here), play(true, there));
+  for (int k : {0, 2}) {
+    SCOPED_TRACE("seat " + std::to_string(k));
+    const std::string expected = read_file(trace_of(here, k));
+    EXPECT_NE(expected.find("probe turn 2\n"), std::string::npos);
+    EXPECT_NE(expected.find("aller_xy("), std::string::npos);
+    EXPECT_TRUE(read_file(trace_of(there, k)) == expected) << "the traces differ";
+  }
+  fs::remove_all(here);
+  fs::remove_all(there);
+}
+
+TEST(ArenaIsolation, TwoCopiesOfTheLibraryTraceOneBannerPerTurn) {
+  const fs::path traces = fresh_folder("library");
+  std::vector<SeatTrail> trails;
+  std::vector<std::unique_ptr<Seat>> seats;
+  for (int k = 0; k < 2; ++k) seats.push_back(isolated(ARENA_TEST_LIBRARY, trace_of(traces, k), {}, trails));
+  EXPECT_NE(trails[0].copy, trails[1].copy);
+  const GameConfig config;
+  seats.push_back(make_bot("greedy", derive_seed(config.seed, 3)));
+  seats.push_back(make_bot("random", derive_seed(config.seed, 4)));
+  Standings standings;
+  std::vector<int> turns;
+  {
+    Match match(config, std::move(seats));
+    standings = match.run();
+    for (int p = 0; p < 2; ++p) turns.push_back(match.game().player(p).turns_played);
+  }
+  const std::string banner = "\n###############################################\n";
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE("seat " + std::to_string(k));
+    EXPECT_TRUE(standings.seats[static_cast<std::size_t>(k)].forfeit_reason.empty());
+    EXPECT_GE(turns[static_cast<std::size_t>(k)], 1);
+    const std::string trace = read_file(trace_of(traces, k));
+    int banners = 0;
+    int own = 0;
+    const std::string id = "ID=" + std::to_string(k) + "\n";
+    for (std::size_t at = trace.find(banner); at != std::string::npos; at = trace.find(banner, at + 1)) {
+      ++banners;
+      own += trace.compare(at + banner.size(), id.size(), id) == 0;
+    }
+    EXPECT_EQ(banners, turns[static_cast<std::size_t>(k)]) << "one banner per turn played";
+    EXPECT_EQ(own, banners) << "each followed by the seat's own ID";
+    EXPECT_EQ(standings.seats[static_cast<std::size_t>(k)].timed_turns, turns[static_cast<std::size_t>(k)]);
+  }
+  expect_nothing_left(trails);
+  fs::remove_all(traces);
+}
+
+TEST(ArenaIsolation, RefusedLibrariesAndAMissingHelper) {
+  const fs::path dir = fresh_folder("refused");
+  const fs::path text_file = dir / "notes.txt";
+  std::ofstream(text_file) << "not a library\n";
+  struct Case {
+    fs::path library;
+    fs::path helper;
+    const char* says;
+  } cases[] = {
+      {dir / "nothing_here.so", helper(), "no such file"},
+      {text_file, helper(), "cannot load library"},
+      {beside_test(ARENA_PARTIAL_LIBRARY), helper(), "lacks the exported name '_Z11simul_bombev'"},
+      {beside_test(ARENA_PROBE_LIBRARY), dir / "no_helper", "the seat helper"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.library.string());
+    try {
+      IsolatedLibrarySeat seat(k.library, dir / "trace.txt", k.helper);
+      ADD_FAILURE() << "the seat was set up";
+    } catch (const SetupError& e) {
+      EXPECT_NE(std::string(e.what()).find(k.says), std::string::npos) << e.what();
+    }
+    const std::string prefix = "arena-" + std::to_string(platform::process_id()) + "-";
+    for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path())) {
+      const std::string name = entry.path().filename().string();
+      EXPECT_FALSE(name.rfind(prefix, 0) == 0 && name.ends_with(k.library.filename().string()))
+          << name << " is left behind";
+    }
+  }
+  fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace arena
