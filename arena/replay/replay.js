@@ -420,7 +420,10 @@
       ['+1 bomb', function (c) { drawFloor(c, 0, 0, s); drawBonus(c, 0, 0, s, 104); }],
       ['+2 power', function (c) { drawFloor(c, 0, 0, s); drawBonus(c, 0, 0, s, 105); }],
       ['+1 move', function (c) { drawFloor(c, 0, 0, s); drawBonus(c, 0, 0, s, 106); }],
-      ['bomb (rounds left)', function (c) { drawFloor(c, 0, 0, s); drawBomb(c, { x: 0, y: 0, fuse: 3, owner: 0 }, s); }],
+      ['bomb (rounds left)', function (c) {
+        drawFloor(c, 0, 0, s);
+        drawBomb(c, { x: 0, y: 0, fuse: 3, owner: 0 }, s);
+      }],
       ['dead player', function (c) {
         drawFloor(c, 0, 0, s);
         drawPlayer(c, { index: 0, x: 0, y: 0, alive: false, colour: COLOURS.dead }, s, { dx: 0, dy: 0 });

@@ -191,7 +191,8 @@ describe('a seeded bot match', () => {
     const death = record.events.find((e) => e.type === 'death');
     assert.equal(await page.locator('#event-list li').count(), record.events.length);
     const deathLine = page.locator('#event-list li.death').first();
-    assert.match(await deathLine.innerText(), death.suicide ? /seat \d+ died by its own bomb/ : /was killed .* by the bomb of seat \d+/);
+    const deathText = death.suicide ? /seat \d+ died by its own bomb/ : /was killed .* by the bomb of seat \d+/;
+    assert.match(await deathLine.innerText(), deathText);
     const card = page.locator(`.seat[data-seat="${death.player}"]`);
     const fate = death.suicide ? `suicide in round ${deadly}` : `killed by seat ${death.killer} in round ${deadly}`;
     assert.equal(await card.locator('.seat-status').innerText(), fate);
@@ -215,7 +216,8 @@ describe('a seeded bot match', () => {
 
 describe('a match with library seats', () => {
   test('each library seat shows the trace of its own turn in the shown round', async () => {
-    const match = playMatch('library', ['--seat', 'ai,greedy,ai', '--seed', '4', '--traces', path.join(workDir, 'traces')]);
+    const traceDir = path.join(workDir, 'traces');
+    const match = playMatch('library', ['--seat', 'ai,greedy,ai', '--seed', '4', '--traces', traceDir]);
     const { page, problems } = await openPage(browser, match.url);
     await page.evaluate(() => window.replay.go(1));
     for (const seat of [0, 2]) {
@@ -225,7 +227,8 @@ describe('a match with library seats', () => {
     assert.match(await page.locator('.seat[data-seat="1"] .trace').innerText(), /no trace/);
     // A turn that printed the board shows its accented line as the library meant it.
     const traces = await page.evaluate(() => window.replay.data.traces[0].rounds.filter((t) => t !== null));
-    assert.equal(traces.length, match.log.rounds.filter((r, i) => i > 0 && match.log.rounds[i - 1].players[0].alive).length);
+    const turnsPlayed = match.log.rounds.filter((r, i) => i > 0 && match.log.rounds[i - 1].players[0].alive).length;
+    assert.equal(traces.length, turnsPlayed);
     const mapped = traces.find((t) => t.includes('mapping_termin'));
     if (mapped) assert.ok(mapped.includes('mapping_termin\u00e9'));
     await page.screenshot({ path: path.join(workDir, 'replay-library.png'), fullPage: true });
