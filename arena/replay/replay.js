@@ -91,7 +91,8 @@
     canvas.style.height = header.height * cellSize + 'px';
     canvas.width = Math.round(header.width * cellSize * pixelRatio);
     canvas.height = Math.round(header.height * cellSize * pixelRatio);
-    document.getElementById('controls').style.width = canvas.style.width;
+    // The controls and the events take the board's width, and room enough for the controls.
+    document.getElementById('stage').style.width = Math.max(header.width * cellSize, 600) + 'px';
   }
 
   function roundedRect(c, left, top, w, h, r) {

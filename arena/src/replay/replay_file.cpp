@@ -1,5 +1,6 @@
 #include "replay/replay_file.h"
 
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
