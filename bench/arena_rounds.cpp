@@ -5,10 +5,12 @@
 //                standings), which is the engine's and the seats' work;
 //   with set-up: rounds over the whole time, seats' creation included (for a
 //                library seat: copying and loading the file, opening its
-//                trace).
+//                trace, and for ai-child starting the seat's process).
 //
 // Usage: ia_arena_rounds SEATS HEIGHT WIDTH SECONDS [LIBRARY TRACE_DIR] [--timing]
-//   SEATS     comma-separated: ai (LIBRARY), random, greedy, idle
+//   SEATS     comma-separated: ai (LIBRARY in this process), ai-child
+//             (LIBRARY in a child process, as the arena plays it by
+//             default), random, greedy, idle
 //   --timing  time every bot turn as the arena's command line does (library
 //             turns are always timed); off by default, as in speed runs.
 // The other rules (round limit, moves, blocks, bonuses) are the arena's
@@ -23,6 +25,7 @@
 #include <vector>
 
 #include "core/bots.h"
+#include "core/isolated_library_seat.h"
 #include "core/library_seat.h"
 #include "core/match.h"
 #include "core/rng.h"
@@ -64,13 +67,15 @@ int main(int argc, char** argv) {
   const fs::path library = args.size() == 6 ? fs::path(args[4]) : fs::path();
   const fs::path traces = args.size() == 6 ? fs::path(args[5]) : fs::path();
   for (const std::string& name : seat_names) {
-    if (name == "ai" ? library.empty() : !arena::is_bot_name(name)) return usage();
+    const bool library_seat = name == "ai" || name == "ai-child";
+    if (library_seat ? library.empty() : !arena::is_bot_name(name)) return usage();
   }
   if (seat_names.empty() || seat_names.size() > 4 || budget <= 0) return usage();
   if (!traces.empty()) fs::create_directories(traces);
 
   long long rounds = 0;
   long long matches = 0;
+  long long library_turns = 0;
   Clock::duration playing{};
   const Clock::time_point begin = Clock::now();
   try {
@@ -78,9 +83,11 @@ int main(int argc, char** argv) {
       config.seed = static_cast<std::uint64_t>(matches) + 1;
       std::vector<std::unique_ptr<arena::Seat>> seats;
       for (std::size_t i = 0; i < seat_names.size(); ++i) {
+        const fs::path trace = traces / ("seat" + std::to_string(i) + ".txt");
         if (seat_names[i] == "ai") {
-          seats.push_back(
-              std::make_unique<arena::LibrarySeat>(library, traces / ("seat" + std::to_string(i) + ".txt")));
+          seats.push_back(std::make_unique<arena::LibrarySeat>(library, trace));
+        } else if (seat_names[i] == "ai-child") {
+          seats.push_back(std::make_unique<arena::IsolatedLibrarySeat>(library, trace, ARENA_SEAT_HELPER));
         } else {
           seats.push_back(arena::make_bot(seat_names[i], arena::derive_seed(config.seed, 1 + i)));
         }
@@ -95,15 +102,26 @@ int main(int argc, char** argv) {
       playing += Clock::now() - start;
       rounds += match.game().round();
       ++matches;
+      for (std::size_t i = 0; i < seat_names.size(); ++i) {
+        if (seat_names[i] != "ai" && seat_names[i] != "ai-child") continue;
+        library_turns += match.game().player(static_cast<int>(i)).turns_played;
+      }
     }
   } catch (const std::exception& e) {
     std::fprintf(stderr, "ia_arena_rounds: %s\n", e.what());
     return 1;
   }
   const double whole = seconds(Clock::now() - begin);
-  std::printf("%-28s %2dx%-2d %9lld rounds %7lld matches %6.1f rounds/match %9.0f rounds/s playing %9.0f rounds/s with set-up\n",
+  std::printf("%-44s %2dx%-2d %9lld rounds %7lld matches %6.1f rounds/match %9.0f rounds/s playing %9.0f rounds/s with set-up",
               args[0].c_str(), config.height, config.width, rounds, matches,
               static_cast<double>(rounds) / static_cast<double>(matches), static_cast<double>(rounds) / seconds(playing),
               static_cast<double>(rounds) / whole);
+  // A library turn's whole cost as the match sees it (rounds' bot turns and
+  // the engine's work included): comparing ai with ai-child shows a child
+  // process's cost per turn.
+  if (library_turns > 0) {
+    std::printf(" %7.1f us playing per library turn", seconds(playing) * 1e6 / static_cast<double>(library_turns));
+  }
+  std::printf("\n");
   return 0;
 }

@@ -31,7 +31,6 @@ void Watchdog::arm(Clock::duration limit, std::string late_reason) {
     late_reason_ = std::move(late_reason);
     verdict_.reset();
   }
-  wake_.notify_one();
 }
 
 std::optional<std::string> Watchdog::disarm() {
@@ -48,7 +47,7 @@ void Watchdog::watch() {
   std::unique_lock<std::mutex> hold(mutex_);
   while (!quitting_) {
     if (!armed_ || verdict_) {
-      wake_.wait(hold);
+      wake_.wait_for(hold, poll_);
       continue;
     }
     const Clock::time_point now = Clock::now();

@@ -1,7 +1,9 @@
 // Watches one library call at a time in a child process: past the call's
 // time limit, or once the child's output reaches its cap, it stops the child
 // (which ends the arena's blocking read on the pipe, on every platform) and
-// keeps the reason. One thread per watchdog, asleep between calls.
+// keeps the reason. One thread per watchdog; it wakes every poll interval
+// rather than being woken at each call's start, which would cost a thread
+// switch per call (a call ends at most one interval past its limit).
 #ifndef ARENA_CORE_WATCHDOG_H
 #define ARENA_CORE_WATCHDOG_H
 
