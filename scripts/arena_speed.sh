@@ -2,6 +2,8 @@
 # Rounds per second of the arena, on one core, for
 #   (a) the default match: two copies of the library, greedy and random,
 #       13 x 15, traces written, turns timed as the command line times them;
+#       with the libraries in the driver's process, then each in a child
+#       process as the arena plays them by default;
 #   (b) four random bots, on 13 x 15 and on 11 x 11;
 #   (c) four greedy bots, on 13 x 15.
 # Matches are played back to back (seeds 1, 2, ...) for SECONDS each (3 by
@@ -30,6 +32,7 @@ run() { "${pin[@]}" "$driver" "$@"; }
 
 echo "arena rounds per second ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1), ${seconds} s per line)"
 run ai,ai,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
+run ai-child,ai-child,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
 run random,random,random,random 13 15 "$seconds"
 run random,random,random,random 11 11 "$seconds"
 run greedy,greedy,greedy,greedy 13 15 "$seconds"
