@@ -15,6 +15,17 @@
 
 namespace arena::platform {
 
+bool PipeEnd::read_exact(void* data, std::size_t size) {
+  auto* at = static_cast<char*>(data);
+  while (size > 0) {
+    const std::size_t got = read_some(at, size);
+    if (got == 0) return false;
+    at += got;
+    size -= got;
+  }
+  return true;
+}
+
 std::optional<PipeEnd> PipeEnd::from_text(const std::string& text) {
   std::uintmax_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -33,16 +44,11 @@ HANDLE handle_of(PipeEnd::Native native) { return reinterpret_cast<HANDLE>(nativ
 constexpr std::size_t kMaxChunk = 1u << 30;
 }  // namespace
 
-bool PipeEnd::read_exact(void* data, std::size_t size) {
-  auto* at = static_cast<char*>(data);
-  while (size > 0) {
-    DWORD got = 0;
-    const DWORD want = static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
-    if (!ReadFile(handle_of(native_), at, want, &got, nullptr) || got == 0) return false;
-    at += got;
-    size -= got;
-  }
-  return true;
+std::size_t PipeEnd::read_some(void* data, std::size_t size) {
+  DWORD got = 0;
+  const DWORD want = static_cast<DWORD>(size < kMaxChunk ? size : kMaxChunk);
+  if (!ReadFile(handle_of(native_), data, want, &got, nullptr)) return 0;
+  return got;
 }
 
 bool PipeEnd::write_all(const void* data, std::size_t size) {
@@ -68,16 +74,12 @@ namespace {
 int fd_of(PipeEnd::Native native) { return static_cast<int>(native); }
 }  // namespace
 
-bool PipeEnd::read_exact(void* data, std::size_t size) {
-  auto* at = static_cast<char*>(data);
-  while (size > 0) {
-    const ssize_t got = ::read(fd_of(native_), at, size);
+std::size_t PipeEnd::read_some(void* data, std::size_t size) {
+  for (;;) {
+    const ssize_t got = ::read(fd_of(native_), data, size);
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    at += got;
-    size -= static_cast<std::size_t>(got);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
   }
-  return true;
 }
 
 // A write to a pipe whose reader died raises SIGPIPE, which would end the

@@ -33,6 +33,9 @@ class PipeEnd {
 
   // False at the end of the pipe (the other process is gone) or on an error.
   bool read_exact(void* data, std::size_t size);
+  // What is there, at least one byte and at most `size`, waiting for it;
+  // 0 at the end of the pipe or on an error.
+  std::size_t read_some(void* data, std::size_t size);
   // False when the other end is closed; never raises SIGPIPE.
   bool write_all(const void* data, std::size_t size);
   void close();

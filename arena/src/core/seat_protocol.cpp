@@ -1,10 +1,12 @@
 #include "core/seat_protocol.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace arena::protocol {
 namespace {
 constexpr std::size_t kWordBytes = sizeof(std::int32_t);
+constexpr std::size_t kFirstReadWords = 16 * 1024;
 std::size_t words_for(std::size_t bytes) { return (bytes + kWordBytes - 1) / kWordBytes; }
 }  // namespace
 
@@ -38,13 +40,27 @@ bool Message::send(platform::PipeEnd& pipe) {
   return pipe.write_all(frame_.data(), frame_.size() * kWordBytes);
 }
 
+// The first read asks for as much as the buffer holds, so a whole frame
+// usually comes in one read (each read is a system call, and under wine a
+// round trip to its server). It can take nothing of a next frame: the two
+// processes take turns, one message at a time, so the pipe never holds more
+// than one; more is a broken protocol.
 bool Message::receive(platform::PipeEnd& pipe) {
-  frame_.resize(2);
-  if (!pipe.read_exact(frame_.data(), 2 * kWordBytes)) return false;
+  frame_.resize(std::max(frame_.capacity(), kFirstReadWords));
+  auto* bytes = reinterpret_cast<char*>(frame_.data());
+  std::size_t got = 0;
+  while (got < 2 * kWordBytes) {
+    const std::size_t more = pipe.read_some(bytes + got, frame_.size() * kWordBytes - got);
+    if (more == 0) return false;
+    got += more;
+  }
   const auto count = static_cast<std::uint32_t>(frame_[1]);
   if (count > kMaxPayloadWords) return false;
+  const std::size_t whole = (2 + std::size_t{count}) * kWordBytes;
+  if (got > whole) return false;
   frame_.resize(2 + count);
-  return count == 0 || pipe.read_exact(frame_.data() + 2, count * kWordBytes);
+  bytes = reinterpret_cast<char*>(frame_.data());
+  return got == whole || pipe.read_exact(bytes + got, whole - got);
 }
 
 bool PayloadReader::word(std::int32_t& out) {
