@@ -20,8 +20,8 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO apt-get install -y -q "${missing[@]}"
 fi
 node_major=$(node -p 'process.versions.node.split(".")[0]')
-if [ "$node_major" -lt 20 ]; then
-  echo "browser test: node $(node --version) is too old, playwright-core needs node 20 or later" >&2
+if [ "$node_major" -lt 18 ]; then
+  echo "browser test: node $(node --version) is too old, playwright-core needs node 18 or later" >&2
   exit 1
 fi
 
