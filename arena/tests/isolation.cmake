@@ -24,3 +24,16 @@ target_compile_definitions(arena_isolation_test PRIVATE
 add_dependencies(arena_isolation_test ia arena_seat arena_partial_library arena_probe_library arena_crash_library
   arena_hang_library arena_flood_library)
 ia_add_gtest(arena_isolation_test)
+
+# The program with a library that crashes on its second turn: the match is
+# played to its end and the standings say why the seat forfeited.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME arena_cli_crashing_library
+    COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+            "-DARGS=-s|ai:$<TARGET_FILE_NAME:arena_crash_library>,greedy|--turn-limit|2|-q|--traces|cli-crash-traces"
+            -DSTATUS=0 "-DOUTPUT=forfeited in round 2: crashed \\(signal" -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
+  add_test(NAME arena_cli_turn_limit_out_of_range
+    COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+            "-DARGS=--turn-limit|0" -DSTATUS=2 "-DERROR=^arena: error: .*turn-limit" -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
+  set_tests_properties(arena_cli_crashing_library arena_cli_turn_limit_out_of_range PROPERTIES TIMEOUT 300)
+endif()

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "core/errors.h"
 
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <linux/close_range.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -53,6 +55,39 @@ HANDLE inheritable_copy(HANDLE handle) {
   if (!DuplicateHandle(self, handle, self, &copy, 0, TRUE, DUPLICATE_SAME_ACCESS)) return nullptr;
   return copy;
 }
+
+// Limits what a child inherits to the handles given, so handles the arena
+// opened inheritable (the C runtime's files, a match log) stay out of it.
+// Without the attribute list the child inherits every inheritable handle,
+// which the inheritance lock keeps to this child's own and the C runtime's.
+class OnlyTheseHandles {
+ public:
+  template <std::size_t N>
+  explicit OnlyTheseHandles(HANDLE (&handles)[N]) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, 1, 0, &size);
+    storage_.resize(size);
+    auto* list = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+    if (size == 0 || !InitializeProcThreadAttributeList(list, 1, 0, &size)) return;
+    if (!UpdateProcThreadAttribute(list, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, handles, sizeof handles, nullptr,
+                                   nullptr)) {
+      DeleteProcThreadAttributeList(list);
+      return;
+    }
+    list_ = list;
+  }
+  ~OnlyTheseHandles() {
+    if (list_ != nullptr) DeleteProcThreadAttributeList(list_);
+  }
+  OnlyTheseHandles(const OnlyTheseHandles&) = delete;
+  OnlyTheseHandles& operator=(const OnlyTheseHandles&) = delete;
+
+  LPPROC_THREAD_ATTRIBUTE_LIST list() const { return list_; }
+
+ private:
+  std::vector<char> storage_;
+  LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
+};
 
 // Lets the child die with the arena even while it loops in a library call.
 HANDLE job_killing_on_close(HANDLE process) {
@@ -130,15 +165,19 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
     std::wstring command = L"\"" + program.wstring() + L"\" --pipes " +
                            std::to_wstring(reinterpret_cast<std::uintptr_t>(child_in)) + L" " +
                            std::to_wstring(reinterpret_cast<std::uintptr_t>(child_out));
-    STARTUPINFOW startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdInput = nothing;
-    startup.hStdOutput = child_output;
-    startup.hStdError = child_output;
-    if (child_in != nullptr && child_out != nullptr && child_output != nullptr) {
-      ok = CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, TRUE,
-                          CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, nullptr, &startup, &started);
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = nothing;
+    startup.StartupInfo.hStdOutput = child_output;
+    startup.StartupInfo.hStdError = child_output;
+    HANDLE inherited[] = {child_in, child_out, child_output, nothing};
+    OnlyTheseHandles only(inherited);
+    startup.lpAttributeList = only.list();
+    if (child_in != nullptr && child_out != nullptr && child_output != nullptr && nothing != INVALID_HANDLE_VALUE) {
+      const DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | (only.list() != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
+      ok = CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
+                          &startup.StartupInfo, &started);
     }
     error = GetLastError();
     for (HANDLE h : {child_in, child_out, child_output, nothing}) {
@@ -240,6 +279,9 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
     if (nothing >= 0) dup2(nothing, STDIN_FILENO);
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
+    // Descriptors the arena opened without close-on-exec (a match log, say)
+    // stay out of the child too.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
     fcntl(to[0], F_SETFD, 0);
     fcntl(from[1], F_SETFD, 0);
     execv(path.c_str(), argv);
