@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Sets up what is missing, then builds and runs every test suite: native,
-# then the 32-bit Windows build under wine. Stops at the first failure.
+# Sets up what is missing, then builds and runs every test suite, stopping at
+# the first failure:
+#   1. native build and tests;
+#   2. the 32-bit Windows build and its tests under wine;
+#   3. the native suite again under AddressSanitizer and UBSan;
+#   4. valgrind memcheck over repeated init_ia calls and a whole arena match;
+#   5. a bounded fuzz run of the library against a hostile host;
+#   6. the replay page in headless Chromium.
+# IA_FUZZ_SECONDS sets the fuzz run's length (90 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 bash scripts/setup.sh
 
-step() { printf '\n==== %s\n' "$*"; }
+started=$SECONDS
+step() { printf '\n==== [%4d s] %s\n' "$((SECONDS - started))" "$*"; }
 
 step "native build and tests"
 cmake --preset native
@@ -17,3 +25,21 @@ step "Windows build (i686 mingw) and tests under wine"
 cmake --preset windows
 cmake --build --preset windows
 ctest --preset windows
+
+step "native tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake --preset sanitize
+cmake --build --preset sanitize
+ctest --preset sanitize
+
+step "valgrind memcheck"
+bash scripts/valgrind.sh
+
+step "bounded fuzz run"
+bash scripts/fuzz.sh "${IA_FUZZ_SECONDS:-90}"
+
+if [ -f scripts/browser_test.sh ]; then
+  step "replay page in headless Chromium"
+  bash scripts/browser_test.sh
+fi
+
+step "every suite passed"
