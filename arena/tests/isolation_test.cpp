@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,6 +15,7 @@
 #include "core/match.h"
 #include "core/platform.h"
 #include "core/rng.h"
+#include "test_files.h"
 
 #ifndef _WIN32
 #include <cerrno>
@@ -28,21 +28,11 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::milliseconds;
 
-fs::path beside_test(const char* relative) { return (platform::executable_directory() / relative).lexically_normal(); }
+using test_files::beside_test;
+using test_files::read_file;
+
 fs::path helper() { return beside_test(ARENA_SEAT_HELPER); }
-
-fs::path fresh_folder(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("arena-isolation-" + name + "-" + std::to_string(platform::process_id()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+fs::path fresh_folder(const std::string& name) { return test_files::fresh_folder(name, "arena-isolation-"); }
 
 fs::path trace_of(const fs::path& dir, int seat) { return dir / ("seat" + std::to_string(seat) + ".txt"); }
 

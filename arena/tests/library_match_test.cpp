@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -14,27 +13,16 @@
 #include "core/match.h"
 #include "core/platform.h"
 #include "core/rng.h"
+#include "test_files.h"
 
 namespace arena {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path built_library() { return (platform::executable_directory() / ARENA_TEST_LIBRARY).lexically_normal(); }
+using namespace test_files;
+
 fs::path partial_library() { return platform::executable_directory() / ARENA_PARTIAL_LIBRARY; }
-
-fs::path fresh_folder(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("arena-test-" + name + "-" + std::to_string(platform::process_id()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 TEST(ArenaLibrary, DefaultMatchWithTwoCopiesOfTheLibrary) {
   ASSERT_TRUE(fs::exists(built_library())) << built_library();

@@ -4,39 +4,24 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "app/tournament_runner.h"
 #include "app/tournament_seats.h"
-#include "core/platform.h"
+#include "test_files.h"
 
 namespace arena::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-fs::path built_library() { return (platform::executable_directory() / ARENA_TEST_LIBRARY).lexically_normal(); }
+using namespace test_files;
 
 LibrarySeatSettings settings(bool in_process) {
   LibrarySeatSettings s;
   s.in_process = in_process;
-  s.helper = (platform::executable_directory() / ARENA_TEST_SEAT_HELPER).lexically_normal();
+  s.helper = beside_test(ARENA_TEST_SEAT_HELPER);
   return s;
-}
-
-fs::path fresh_folder(const std::string& name) {
-  const fs::path dir =
-      fs::temp_directory_path() / ("arena-test-" + name + "-" + std::to_string(platform::process_id()));
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
-std::string read_file(const fs::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<Standings> play(const TournamentSeats& seats, int matches) {

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "app/built_library.h"
+#include "app/command_runner.h"
 #include "app/display.h"
 #include "app/options.h"
 #include "app/tournament.h"
+#include "app/trace_folder.h"
 #include "core/bots.h"
 #include "core/errors.h"
 #include "core/library_seats.h"
@@ -23,55 +26,19 @@ namespace {
 
 namespace fs = std::filesystem;
 using arena::SetupError;
+using arena::app::built_library_file;
 using arena::app::Options;
+using arena::app::print;
 using arena::app::SeatSpec;
-
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
-
-// The library the build made: ../src/ from the arena's folder (the build
-// tree), or beside the arena (an installed copy).
-fs::path built_library() {
-  const fs::path dir = arena::platform::executable_directory();
-  const char* name = arena::platform::library_file_name();
-  const fs::path candidates[] = {dir.parent_path() / "src" / name, dir / name};
-  std::error_code error;
-  for (const fs::path& c : candidates) {
-    if (fs::is_regular_file(c, error)) return c.lexically_normal();
-  }
-  throw SetupError("the built library was not found (looked for '" + candidates[0].lexically_normal().string() +
-                   "' and '" + candidates[1].string() + "'); build the ia target or give --library");
-}
-
-fs::path trace_folder(const Options& options) {
-  fs::path dir;
-  if (options.trace_dir) {
-    dir = *options.trace_dir;
-  } else {
-    std::error_code error;
-    dir = fs::temp_directory_path(error);
-    if (error) dir = fs::current_path();
-    dir /= "arena-traces";
-  }
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (error || !fs::is_directory(dir)) {
-    throw SetupError("cannot create the trace folder '" + dir.string() + "'" +
-                     (error ? ": " + error.message() : std::string()));
-  }
-  return dir;
-}
 
 int run(const Options& options) {
   std::optional<fs::path> default_library = options.library;
   bool libraries = false;
   for (const SeatSpec& s : options.seats) {
-    if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library();
+    if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
     libraries = libraries || s.kind != SeatSpec::Kind::kBot;
   }
-  const fs::path traces = libraries ? trace_folder(options) : fs::path();
+  const fs::path traces = libraries ? arena::app::create_trace_folder(options.trace_dir, "arena-traces") : fs::path();
 
   std::vector<std::unique_ptr<arena::Seat>> seats;
   std::vector<std::string> trace_lines;
@@ -132,22 +99,6 @@ int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "tournament") return arena::app::tournament_main(argc - 1, argv + 1);
   if (argc > 1 && std::string_view(argv[1]) == "replay") return arena::replay::replay_main(argc - 1, argv + 1);
   Options options;
-  const auto outcome = arena::app::parse_options(argc, argv, options);
-  if (outcome.status == arena::app::ParseOutcome::Status::kExit) {
-    if (outcome.exit_code == 0) {
-      print(stdout, outcome.message);
-    } else {
-      print(stderr, "arena: error: " + outcome.message + "\n");
-    }
-    return outcome.exit_code;
-  }
-  try {
-    return run(options);
-  } catch (const SetupError& e) {
-    print(stderr, std::string("arena: error: ") + e.what() + "\n");
-    return 2;
-  } catch (const std::exception& e) {
-    print(stderr, std::string("arena: internal error: ") + e.what() + "\n");
-    return 1;
-  }
+  const auto parsed = arena::app::parse_options(argc, argv, options);
+  return arena::app::run_command(parsed, [&] { return run(options); });
 }

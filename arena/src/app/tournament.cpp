@@ -6,12 +6,15 @@
 #include <string>
 #include <system_error>
 
+#include "app/built_library.h"
+#include "app/command_runner.h"
 #include "app/progress_bar.h"
 #include "app/tournament_formats.h"
 #include "app/tournament_options.h"
 #include "app/tournament_runner.h"
 #include "app/tournament_seats.h"
 #include "app/tournament_table.h"
+#include "app/trace_folder.h"
 #include "core/errors.h"
 #include "core/platform.h"
 
@@ -19,11 +22,6 @@ namespace arena::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
-}
 
 std::string seat_text(const SeatSpec& s) {
   switch (s.kind) {
@@ -70,22 +68,7 @@ class TraceFolder {
 };
 
 fs::path trace_root(const TournamentOptions& options) {
-  fs::path dir;
-  if (options.trace_dir) {
-    dir = *options.trace_dir;
-  } else {
-    std::error_code error;
-    dir = fs::temp_directory_path(error);
-    if (error) dir = fs::current_path();
-    dir /= "arena-tournament-" + std::to_string(platform::process_id());
-  }
-  std::error_code error;
-  fs::create_directories(dir, error);
-  if (error || !fs::is_directory(dir)) {
-    throw SetupError("cannot create the trace folder '" + dir.string() + "'" +
-                     (error ? ": " + error.message() : std::string()));
-  }
-  return dir;
+  return create_trace_folder(options.trace_dir, "arena-tournament-" + std::to_string(platform::process_id()));
 }
 
 std::string plan_line(const TournamentOptions& o, bool libraries) {
@@ -159,24 +142,8 @@ int run(const TournamentOptions& options) {
 
 int tournament_main(int argc, char** argv) {
   TournamentOptions options;
-  const ParseOutcome outcome = parse_tournament_options(argc, argv, options);
-  if (outcome.status == ParseOutcome::Status::kExit) {
-    if (outcome.exit_code == 0) {
-      print(stdout, outcome.message);
-    } else {
-      print(stderr, "arena: error: " + outcome.message + "\n");
-    }
-    return outcome.exit_code;
-  }
-  try {
-    return run(options);
-  } catch (const SetupError& e) {
-    print(stderr, std::string("arena: error: ") + e.what() + "\n");
-    return 2;
-  } catch (const std::exception& e) {
-    print(stderr, std::string("arena: internal error: ") + e.what() + "\n");
-    return 1;
-  }
+  const ParseOutcome parsed = parse_tournament_options(argc, argv, options);
+  return run_command(parsed, [&] { return run(options); });
 }
 
 }  // namespace arena::app

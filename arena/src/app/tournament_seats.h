@@ -14,10 +14,6 @@
 
 namespace arena::app {
 
-// The library the build made: ../src/ from the arena's folder, or beside it.
-// Throws SetupError when neither exists.
-std::filesystem::path built_library_file();
-
 class TournamentSeats {
  public:
   // `trace_root` is used only when a seat is a library; `default_library`

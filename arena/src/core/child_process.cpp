@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/errors.h"
+#include "core/platform.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -28,18 +29,6 @@ namespace {
 
 HANDLE handle_of(PipeEnd::Native native) { return reinterpret_cast<HANDLE>(native); }
 PipeEnd::Native native_of(HANDLE handle) { return reinterpret_cast<PipeEnd::Native>(handle); }
-
-std::string error_text(DWORD error) {
-  char* text = nullptr;
-  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-                                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
-  std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
-  if (text != nullptr) LocalFree(text);
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
-    message.pop_back();
-  }
-  return "error " + std::to_string(error) + (message.empty() ? "" : ": " + message);
-}
 
 // Handles are made inheritable only under this lock and closed before it is
 // released, so a child started on another thread never inherits another
@@ -111,7 +100,7 @@ ChildOutputFile::ChildOutputFile(const std::filesystem::path& file) {
   const HANDLE h = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
-    throw SetupError("cannot write the trace file '" + file.string() + "': " + error_text(GetLastError()));
+    throw SetupError("cannot write the trace file '" + file.string() + "': " + windows_error_text(GetLastError()));
   }
   native_ = native_of(h);
 }
@@ -140,13 +129,13 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
   HANDLE from_read = nullptr;
   HANDLE from_write = nullptr;
   if (!CreatePipe(&to_read, &to_write, nullptr, 1u << 16)) {
-    throw SetupError("cannot make a pipe: " + error_text(GetLastError()));
+    throw SetupError("cannot make a pipe: " + windows_error_text(GetLastError()));
   }
   if (!CreatePipe(&from_read, &from_write, nullptr, 1u << 16)) {
     const DWORD error = GetLastError();
     CloseHandle(to_read);
     CloseHandle(to_write);
-    throw SetupError("cannot make a pipe: " + error_text(error));
+    throw SetupError("cannot make a pipe: " + windows_error_text(error));
   }
   to_child_ = PipeEnd(native_of(to_write));
   from_child_ = PipeEnd(native_of(from_read));
@@ -186,7 +175,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
   }
   CloseHandle(to_read);
   CloseHandle(from_write);
-  if (!ok) throw SetupError("cannot start '" + program.string() + "': " + error_text(error));
+  if (!ok) throw SetupError("cannot start '" + program.string() + "': " + windows_error_text(error));
   const HANDLE job = job_killing_on_close(started.hProcess);
   if (job != nullptr) job_ = native_of(job);
   ResumeThread(started.hThread);

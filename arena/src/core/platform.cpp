@@ -21,9 +21,7 @@ namespace arena::platform {
 
 #ifdef _WIN32
 
-namespace {
-std::string last_error_text() {
-  const DWORD error = GetLastError();
+std::string windows_error_text(unsigned long error) {
   char* text = nullptr;
   const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
                                  nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
@@ -34,7 +32,6 @@ std::string last_error_text() {
   }
   return "error " + std::to_string(error) + (message.empty() ? "" : ": " + message);
 }
-}  // namespace
 
 std::filesystem::path executable_directory() {
   std::wstring buffer(MAX_PATH, L'\0');
@@ -55,7 +52,7 @@ const char* library_file_name() { return "ia.dll"; }
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
   HMODULE module = LoadLibraryW(file.wstring().c_str());
-  if (module == nullptr) throw SetupError(last_error_text());
+  if (module == nullptr) throw SetupError(windows_error_text(GetLastError()));
   handle_ = reinterpret_cast<void*>(module);
 }
 

@@ -16,6 +16,11 @@ bool stdout_is_terminal();
 // File name of the library as the build makes it: libia.so or ia.dll.
 const char* library_file_name();
 
+#ifdef _WIN32
+// "error N: the system's message" for a Windows error code (a DWORD).
+std::string windows_error_text(unsigned long error);
+#endif
+
 // A loaded dynamic library; unloaded when destroyed.
 class DynamicLibrary {
  public:
