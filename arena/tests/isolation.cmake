@@ -21,6 +21,13 @@ target_compile_definitions(arena_isolation_test PRIVATE
   ARENA_CRASH_LIBRARY="$<TARGET_FILE_NAME:arena_crash_library>"
   ARENA_HANG_LIBRARY="$<TARGET_FILE_NAME:arena_hang_library>"
   ARENA_FLOOD_LIBRARY="$<TARGET_FILE_NAME:arena_flood_library>")
+# Built with the sanitizers, a child that writes through a null pointer is
+# stopped by their runtime (a report, then exit status 1), not by the signal.
+set(crash_forfeit "crashed \\(signal")
+if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+  target_compile_definitions(arena_isolation_test PRIVATE ARENA_SANITIZED)
+  set(crash_forfeit "(crashed \\(signal|exited with status 1)")
+endif()
 add_dependencies(arena_isolation_test ia arena_seat arena_partial_library arena_probe_library arena_crash_library
   arena_hang_library arena_flood_library)
 ia_add_gtest(arena_isolation_test)
@@ -31,7 +38,7 @@ if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME arena_cli_crashing_library
     COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
             "-DARGS=-s|ai:$<TARGET_FILE_NAME:arena_crash_library>,greedy|--turn-limit|2|-q|--traces|cli-crash-traces"
-            -DSTATUS=0 "-DOUTPUT=forfeited in round 2: crashed \\(signal" -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
+            -DSTATUS=0 "-DOUTPUT=forfeited in round 2: ${crash_forfeit}" -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
   add_test(NAME arena_cli_turn_limit_out_of_range
     COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
             "-DARGS=--turn-limit|0" -DSTATUS=2 "-DERROR=^arena: error: .*turn-limit" -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)

@@ -89,7 +89,14 @@ TEST(ArenaIsolation, CrashingAndHangingSeatsForfeitAndTheBotsPlayOn) {
   const SeatStanding& crash = standings.seats[0];
   const SeatStanding& hang = standings.seats[1];
   EXPECT_EQ(crash.death_cause, DeathCause::kForfeit);
+#ifdef ARENA_SANITIZED
+  // The sanitizers' runtime in the child catches the bad write, reports it
+  // and exits with status 1 instead of letting the signal end the process.
+  EXPECT_TRUE(crash.forfeit_reason.rfind("crashed (", 0) == 0 || crash.forfeit_reason == "exited with status 1")
+      << crash.forfeit_reason;
+#else
   EXPECT_EQ(crash.forfeit_reason.rfind("crashed (", 0), 0u) << crash.forfeit_reason;
+#endif
   EXPECT_EQ(crash.death_round, 2) << "its first turn was played";
   EXPECT_EQ(hang.death_cause, DeathCause::kForfeit);
   EXPECT_EQ(hang.forfeit_reason, "no answer within 1 s");
