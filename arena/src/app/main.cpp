@@ -43,12 +43,12 @@ int run(const Options& options) {
   std::vector<std::unique_ptr<arena::Seat>> seats;
   std::vector<std::string> trace_lines;
   for (std::size_t i = 0; i < options.seats.size(); ++i) {
-    const SeatSpec& spec = options.seats[i];
-    if (spec.kind == SeatSpec::Kind::kBot) {
-      seats.push_back(arena::make_bot(spec.bot, arena::derive_seed(options.game.seed, 1 + i)));
+    const SeatSpec& wanted = options.seats[i];
+    if (wanted.kind == SeatSpec::Kind::kBot) {
+      seats.push_back(arena::make_bot(wanted.bot, arena::derive_seed(options.game.seed, 1 + i)));
       continue;
     }
-    const fs::path library = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library;
+    const fs::path library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library;
     const fs::path trace = traces / ("seat" + std::to_string(i) + ".txt");
     seats.push_back(arena::make_library_seat(library, trace, arena::app::library_seat_settings(options)));
     trace_lines.push_back("  seat " + std::to_string(i) + ": " + trace.string() + "\n");

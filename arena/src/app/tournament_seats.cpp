@@ -32,19 +32,19 @@ fs::path TournamentSeats::match_folder(int index) const { return trace_root_ / (
 std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed) const {
   std::vector<std::unique_ptr<Seat>> seats;
   for (std::size_t i = 0; i < specs_.size(); ++i) {
-    const SeatSpec& spec = specs_[i];
-    if (spec.kind == SeatSpec::Kind::kBot) {
-      seats.push_back(make_bot(spec.bot, derive_seed(seed, 1 + i)));
+    const SeatSpec& wanted = specs_[i];
+    if (wanted.kind == SeatSpec::Kind::kBot) {
+      seats.push_back(make_bot(wanted.bot, derive_seed(seed, 1 + i)));
       continue;
     }
-    if (spec.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_) {
+    if (wanted.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_) {
       throw SetupError("no library for the 'ai' seats");
     }
     const fs::path folder = match_folder(index);
     std::error_code error;
     fs::create_directories(folder, error);
     if (error) throw SetupError("cannot create the trace folder '" + folder.string() + "': " + error.message());
-    const fs::path library = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library_;
+    const fs::path library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library_;
     const fs::path trace = folder / ("seat" + std::to_string(i) + ".txt");
     std::unique_ptr<Seat> seat = make_library_seat(library, trace, library_settings_);
     if (library_settings_.in_process) seat = std::make_unique<SerializedSeat>(std::move(seat));
