@@ -25,47 +25,81 @@
 extern "C" {
 #endif
 
-/* The slots of the service table that the library calls. Every other slot
- * (5-10, 18-23, 26, 32) is never called but must exist. */
+/* The one list of the services the library calls. Every other slot (5-10,
+ * 18-23, 26, 32) is never called but must exist. Each line reads
+ *   X(slot, NAME, name, arity, (arguments))
+ * where NAME builds the slot's constant IA_SLOT_NAME, name is the service's
+ * own name, arity its number of 32-bit arguments and (arguments) their names
+ * in call order. Everything else (slot constants, typed wrappers, host
+ * tables, recording hosts, the seat protocol) is derived from it: adding a
+ * service is one line here. */
+#define IA_SERVICES(X)                                                              \
+    X(0, CONTENU_CASE, contenu_case, 2, (x, y))            /* content code        */ \
+    X(1, ALLER_XY, aller_xy, 2, (x, y))                    /* move own player     */ \
+    X(2, DISTANCE, distance, 2, (x, y))                    /* path length         */ \
+    X(3, PUISSANCE_BOMBE, puissance_bombe, 2, (x, y))      /* power of that bomb  */ \
+    X(4, DELAI_BOMBE, delai_bombe, 2, (x, y))              /* rounds left         */ \
+    X(11, PEUT_POSER_BOMBE, peut_poser_bombe, 0, ())       /* 0: no bomb allowed  */ \
+    X(12, POSER_BOMBE, poser_bombe, 0, ())                 /* drop a bomb         */ \
+    X(13, MON_ID, mon_id, 0, ())                           /* own player index    */ \
+    X(14, NOMBRE_JOUEURS, nombre_joueurs, 0, ())           /* number of players   */ \
+    X(15, NOMBRE_JOUEURS_LICE, nombre_joueurs_lice, 0, ()) /* players still alive */ \
+    X(16, NOMBRE_TOURS, nombre_tours, 0, ())               /* round limit         */ \
+    X(17, TOUR_COURANT, tour_courant, 0, ())               /* current round       */ \
+    X(24, LARGEUR_CARTE, largeur_carte, 0, ())             /* extent of y         */ \
+    X(25, HAUTEUR_CARTE, hauteur_carte, 0, ())             /* extent of x         */ \
+    X(27, DEPLACEMENTS_RESTANTS, deplacements_restants, 0, ()) /* moves left      */ \
+    X(28, POSITION_X, position_x, 1, (player))             /* that player's x     */ \
+    X(29, POSITION_Y, position_y, 1, (player))             /* that player's y     */ \
+    X(30, PUISSANCE_JOUEUR, puissance_joueur, 1, (player)) /* bomb power          */ \
+    X(31, INFO_JOUEUR_A, info_joueur_a, 1, (player))       /* 1 alive, 0 dead     */ \
+    X(33, INFO_JOUEUR_B, info_joueur_b, 1, (player))       /* bombs left          */
+
+/* Helpers for code derived from the list: IA_SERVICE_PARAMS(arity, args)
+ * gives a parameter list "int32_t x, int32_t y" (or "void"), and
+ * IA_SERVICE_FN(arity) the entry's function type ia_service0/1/2. */
+#define IA_PP_CAT_(a, b) a##b
+#define IA_PP_CAT(a, b) IA_PP_CAT_(a, b)
+#define IA_SERVICE_PARAMS_0() void
+#define IA_SERVICE_PARAMS_1(a) int32_t a
+#define IA_SERVICE_PARAMS_2(a, b) int32_t a, int32_t b
+#define IA_SERVICE_PARAMS(arity, args) IA_PP_CAT(IA_SERVICE_PARAMS_, arity) args
+#define IA_SERVICE_FN(arity) IA_PP_CAT(ia_service, arity)
+
+#define IA_SLOT_ENUMERATOR_(slot, NAME, name, arity, args) IA_SLOT_##NAME = slot,
 enum ia_slot {
-    IA_SLOT_CONTENU_CASE = 0,           /* (x, y) -> content code        */
-    IA_SLOT_ALLER_XY = 1,               /* (x, y) -> move own player     */
-    IA_SLOT_DISTANCE = 2,               /* (x, y) -> path length         */
-    IA_SLOT_PUISSANCE_BOMBE = 3,        /* (x, y) -> power of that bomb  */
-    IA_SLOT_DELAI_BOMBE = 4,            /* (x, y) -> rounds left         */
-    IA_SLOT_PEUT_POSER_BOMBE = 11,      /* () -> 0 when no bomb allowed  */
-    IA_SLOT_POSER_BOMBE = 12,           /* () -> drop a bomb             */
-    IA_SLOT_MON_ID = 13,                /* () -> own player index        */
-    IA_SLOT_NOMBRE_JOUEURS = 14,        /* () -> number of players       */
-    IA_SLOT_NOMBRE_JOUEURS_LICE = 15,   /* () -> players still alive     */
-    IA_SLOT_NOMBRE_TOURS = 16,          /* () -> round limit             */
-    IA_SLOT_TOUR_COURANT = 17,          /* () -> current round           */
-    IA_SLOT_LARGEUR_CARTE = 24,         /* () -> extent of y             */
-    IA_SLOT_HAUTEUR_CARTE = 25,         /* () -> extent of x             */
-    IA_SLOT_DEPLACEMENTS_RESTANTS = 27, /* () -> moves left this turn    */
-    IA_SLOT_POSITION_X = 28,            /* (player) -> x                 */
-    IA_SLOT_POSITION_Y = 29,            /* (player) -> y                 */
-    IA_SLOT_PUISSANCE_JOUEUR = 30,      /* (player) -> bomb power        */
-    IA_SLOT_INFO_JOUEUR_A = 31,         /* (player) -> 1 alive, 0 dead   */
-    IA_SLOT_INFO_JOUEUR_B = 33,         /* (player) -> bombs left        */
-    IA_SERVICE_TABLE_SIZE = 34          /* minimum number of entries     */
+    IA_SERVICES(IA_SLOT_ENUMERATOR_)
+    IA_SERVICE_TABLE_SIZE = 34 /* minimum number of entries */
 };
+#undef IA_SLOT_ENUMERATOR_
 
 /* Number of slots above that the library calls. */
-#define IA_USED_SLOT_COUNT 20
+#define IA_SERVICE_COUNT_ONE_(slot, NAME, name, arity, args) +1
+#define IA_USED_SLOT_COUNT (0 IA_SERVICES(IA_SERVICE_COUNT_ONE_))
 
 typedef void (*ia_service)(void);
 typedef int32_t (*ia_service0)(void);
 typedef int32_t (*ia_service1)(int32_t);
 typedef int32_t (*ia_service2)(int32_t, int32_t);
 
-/* Content codes with a name; 0..NB_JOUEURS-1 are player indexes. */
-enum ia_content_code {
-    CASE_VIDE = 100,
-    CASE_MUR = 101,
-    CASE_BLOC = 102,
-    CASE_BOMBE = 109
-};
+/* Every content code with a name, as X(NAME, value): the four the library's
+ * rules name, and the ones a game host reports for fire, a bomb under a
+ * player and the three bonuses. 0..NB_JOUEURS-1 are player indexes; 103 and
+ * 107 have no meaning in the arena's game. */
+#define IA_CONTENT_CODES(X)          \
+    X(CASE_VIDE, 100)                \
+    X(CASE_MUR, 101)                 \
+    X(CASE_BLOC, 102)                \
+    X(CASE_BONUS_BOMBE, 104)         \
+    X(CASE_BONUS_PUISSANCE, 105)     \
+    X(CASE_BONUS_DEPLACEMENT, 106)   \
+    X(CASE_FEU, 108)                 \
+    X(CASE_BOMBE, 109)               \
+    X(CASE_BOMBE_JOUEUR, 110)
+
+#define IA_CONTENT_CODE_ENUMERATOR_(NAME, value) NAME = value,
+enum ia_content_code { IA_CONTENT_CODES(IA_CONTENT_CODE_ENUMERATOR_) };
+#undef IA_CONTENT_CODE_ENUMERATOR_
 
 /* One cell of the mirror. */
 typedef struct Case {

@@ -9,12 +9,10 @@
 
 namespace ia::codes {
 
-inline constexpr std::int32_t kFire = 108;       // swept by a blast; harmless
-inline constexpr std::int32_t kBombOnPlayer = 110;
 inline constexpr std::int32_t kLastPlayerGlyph = 9;  // the dump draws 0..9 (and below) as players
 
 // A code above 108 holds a bomb: the refresh asks for its delay and power.
-constexpr bool is_blast_source(std::int32_t code) { return code > kFire; }
+constexpr bool is_blast_source(std::int32_t code) { return code > CASE_FEU; }
 
 // A ray marks an obstacle's cell and stops there. Player codes (below
 // NB_JOUEURS), empty cells, fire and bombs let it pass, which leaves the
@@ -27,8 +25,8 @@ constexpr bool is_blast_source(std::int32_t code) { return code > kFire; }
 class BlastObstacleTest {
  public:
   constexpr explicit BlastObstacleTest(std::int32_t player_count)
-      : low_(static_cast<std::uint32_t>(player_count < kFire ? player_count : kFire)),
-        span_(static_cast<std::uint32_t>(kFire) - low_) {}
+      : low_(static_cast<std::uint32_t>(player_count < CASE_FEU ? player_count : CASE_FEU)),
+        span_(static_cast<std::uint32_t>(CASE_FEU) - low_) {}
 
   constexpr bool operator()(std::int32_t code) const {
     return code != CASE_VIDE && static_cast<std::uint32_t>(code) - low_ < span_;
@@ -46,21 +44,23 @@ constexpr bool is_blast_obstacle(std::int32_t code, std::int32_t player_count) {
 // Cells that a move may not end on: walls, blocks, bombs and player 0's code.
 constexpr bool is_refused_destination(std::int32_t code) {
   return code == CASE_MUR || code == 0 || code == CASE_BLOC || code == CASE_BOMBE ||
-         code == kBombOnPlayer;
+         code == CASE_BOMBE_JOUEUR;
 }
 
 // The three bonus kinds: +1 bomb, +2 power, +1 move.
-constexpr bool is_bonus_target(std::int32_t code) { return code >= 104 && code <= 106; }
+constexpr bool is_bonus_target(std::int32_t code) {
+  return code >= CASE_BONUS_BOMBE && code <= CASE_BONUS_DEPLACEMENT;
+}
 
 // The dump's six-character glyph of a code.
 constexpr const char* glyph(std::int32_t code) {
   if (code <= kLastPlayerGlyph) return " -_- |";
-  if (code >= kBombOnPlayer) return " O_o |";
+  if (code >= CASE_BOMBE_JOUEUR) return " O_o |";
   switch (code) {
     case CASE_VIDE: return "     |";
     case CASE_MUR: return " ### |";
     case CASE_BLOC: return " [=] |";
-    case kFire: return " ^^^ |";
+    case CASE_FEU: return " ^^^ |";
     case CASE_BOMBE: return " (*) |";
     default: return " [ ] |";
   }
