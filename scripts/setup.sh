@@ -2,7 +2,9 @@
 # Installs everything the project needs on a Debian 12 machine (run as root):
 # the native tool chain, GoogleTest and Google Benchmark, the i686 mingw cross
 # compiler, wine with 32-bit support, clang's sanitizer/fuzzer runtimes,
-# valgrind, CLI11 and nlohmann/json. Packages already present are skipped.
+# valgrind, CLI11, nlohmann/json, libseccomp (the seats' sandbox), tmux (the
+# terminal tests), clang-format and clang-tidy (the style checks) and OpenMPI
+# (tournaments over several processes). Packages already present are skipped.
 #
 # Some kernels run without 32-bit emulation (ia32_emulation off), and 32-bit
 # wine cannot start there. Then 32-bit programs are handed to qemu's
@@ -17,6 +19,8 @@ packages=(
   clang libclang-rt-14-dev llvm valgrind binutils
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64
   qemu-user-static
+  libseccomp-dev tmux clang-format clang-tidy
+  openmpi-bin libopenmpi-dev
 )
 
 missing=()
