@@ -9,6 +9,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,10 @@ using nlohmann::json;
 const json& reference() {
   static const json document = [] {
     std::ifstream in("reference_stats.json");
+#ifdef ARENA_JUDGING_REFERENCE
+    // Run by hand from another folder.
+    if (!in) in.open(ARENA_JUDGING_REFERENCE);
+#endif
     if (!in) throw std::runtime_error("reference_stats.json is missing from the working folder");
     return json::parse(in);
   }();

@@ -170,11 +170,11 @@ TEST(SprtStreams, APlayerAgainstItselfMostlyAcceptsH0) {
   EXPECT_EQ(tally.undecided, 0);
   EXPECT_GE(tally.h0, 180) << "H1 accepted " << tally.h1 << " times";
   const double forecast = forecast_sprt(0.0, game_variance(0.5, draw) / 2, p).expected_samples;
-  EXPECT_NEAR(tally.mean_groups, forecast, 0.2 * forecast);
+  EXPECT_NEAR(tally.mean_groups, forecast, 0.1 * forecast);
 }
 
 // +100 Elo (a score of 0.64 with 30 % draws) accepts H1 in every run, within
-// a few hundred groups.
+// a few hundred groups; -100 Elo accepts H0 as fast.
 TEST(SprtStreams, AStrongPlayerAcceptsH1Quickly) {
   const SprtParameters p;
   const double score = score_from_elo(100), draw = 0.3;
@@ -182,14 +182,16 @@ TEST(SprtStreams, AStrongPlayerAcceptsH1Quickly) {
   EXPECT_EQ(tally.h1, 100);
   const double forecast = forecast_sprt(100.0, game_variance(score, draw) / 2, p).expected_samples;
   EXPECT_LT(forecast, 300);
-  EXPECT_NEAR(tally.mean_groups, forecast, 0.25 * forecast);
+  EXPECT_NEAR(tally.mean_groups, forecast, 0.1 * forecast);
 }
 
 TEST(SprtStreams, AWeakPlayerAcceptsH0Quickly) {
   const double score = score_from_elo(-100), draw = 0.3;
-  const Tally tally = run_many(100, 9000, score - draw / 2, draw, {});
+  const SprtParameters p;
+  const Tally tally = run_many(100, 9000, score - draw / 2, draw, p);
   EXPECT_EQ(tally.h0, 100);
-  EXPECT_LT(tally.mean_groups, 300);
+  const double forecast = forecast_sprt(-100.0, game_variance(score, draw) / 2, p).expected_samples;
+  EXPECT_NEAR(tally.mean_groups, forecast, 0.1 * forecast);
 }
 
 TEST(SprtForecast, ErrorRatesAtTheTwoHypotheses) {
