@@ -286,7 +286,20 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--output", help="file to write (default: standard output)")
     args = parser.parse_args()
-    text = json.dumps(cases(), indent=1, allow_nan=False) + "\n"
+    # One case a line: readable diffs without a line per number.
+    def compact(value):
+        return json.dumps(value, allow_nan=False, separators=(", ", ": "))
+
+    document = cases()
+    entries = []
+    for key, value in document.items():
+        if isinstance(value, list):
+            body = ",\n".join("  " + compact(case) for case in value)
+            entries.append(" %s: [\n%s\n ]" % (json.dumps(key), body))
+        else:
+            entries.append(" %s: %s" % (json.dumps(key), compact(value)))
+    text = "{\n" + ",\n".join(entries) + "\n}\n"
+    json.loads(text)
     if args.output:
         with open(args.output, "w", encoding="utf-8", newline="\n") as out:
             out.write(text)
