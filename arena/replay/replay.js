@@ -1004,8 +1004,9 @@
     const own = e.target === scrub || e.target === speedSelect;
     switch (e.key) {
       case ' ':
-        // A focused button or trace heading acts on its own.
+        // A focused button, trace heading or box acts on its own.
         if (e.target instanceof HTMLButtonElement || e.target.tagName === 'SUMMARY') return;
+        if (e.target.type === 'checkbox') return;
         if (playing()) pause(); else play();
         break;
       case 'ArrowLeft': if (own) return; step(-1); break;
