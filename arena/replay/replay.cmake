@@ -7,8 +7,9 @@ add_custom_command(
   OUTPUT ${replay_assets_source}
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${replay_assets_source} -DPAGE=${replay_assets_dir}/replay.html
           -DSTYLE=${replay_assets_dir}/replay.css -DSCRIPT=${replay_assets_dir}/replay.js
+          -DCODES=${replay_assets_dir}/replay_codes.js
           -P ${replay_assets_dir}/embed.cmake
-  DEPENDS ${replay_assets} ${replay_assets_dir}/embed.cmake
+  DEPENDS ${replay_assets} ${replay_assets_dir}/replay_codes.js ${replay_assets_dir}/embed.cmake
   COMMENT "Embedding the replay page"
   VERBATIM)
 

@@ -99,6 +99,45 @@ TEST(ArenaReplayLog, ALogCutShortStillReplaysWithoutAResult) {
   EXPECT_TRUE(data["final"].is_null());
 }
 
+TEST(ArenaReplayLog, ALogCutMidLineReplaysItsWholeRoundsWithANote) {
+  const std::vector<json> records = records_of(bot_match_log());
+  const std::size_t round_count = records.size() - 2;
+  ASSERT_GT(round_count, 3u);
+  struct Case {
+    const char* what;
+    std::size_t whole_records;  // the records before the cut line
+    std::size_t rounds;         // the round records the page then holds
+    bool has_final;
+  };
+  const Case cases[] = {
+      {"in round 3", 4, 3, false},
+      {"in the last round", records.size() - 2, round_count - 1, false},
+      {"in the final record", records.size() - 1, round_count, false},
+  };
+  for (const Case& c : cases) {
+    const std::vector<json> whole(records.begin(), records.begin() + static_cast<std::ptrdiff_t>(c.whole_records));
+    const std::string cut_line = records[c.whole_records].dump();
+    for (const std::size_t kept : {std::size_t{1}, cut_line.size() / 2, cut_line.size() - 1}) {
+      const json data = read_match_log(log_of(whole) + cut_line.substr(0, kept));
+      EXPECT_EQ(data["rounds"].size(), c.rounds) << c.what << ", " << kept << " bytes";
+      EXPECT_EQ(data["final"].is_null(), !c.has_final) << c.what;
+      ASSERT_TRUE(data["note"].is_string()) << c.what;
+      EXPECT_NE(data["note"].get<std::string>().find("line " + std::to_string(c.whole_records + 1)), std::string::npos)
+          << data["note"];
+    }
+  }
+  EXPECT_TRUE(read_match_log(log_of(records))["note"].is_null());
+  // Only the last line may be a piece: one that ends, or a cut header, is no match log.
+  const std::string header_line = records[0].dump();
+  for (const std::string& text : {log_of({records[0], records[1]}) + "{\"type\":\"rou\n" + records[2].dump() + "\n",
+                                  log_of({records[0], records[1]}) + "{\"type\":\"rou\n",
+                                  header_line.substr(0, header_line.size() / 2)}) {
+    EXPECT_THROW(read_match_log(text), LogError) << text.substr(0, 60);
+  }
+  // Cut inside round 0: nothing to replay.
+  EXPECT_THROW(read_match_log(log_of({records[0]}) + records[1].dump().substr(0, 40)), LogError);
+}
+
 TEST(ArenaReplayLog, LogsThatCannotBeReplayedAreRefusedWithTheLine) {
   const std::vector<json> good = records_of(bot_match_log());
   struct Case {

@@ -74,16 +74,25 @@ json read_match_log(std::string_view text) {
   json header;
   json rounds = json::array();
   json final_record;  // null until the final record
+  json note;  // null unless the log ends in the middle of a line
   std::size_t line = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
+    const bool last_unended = end == std::string_view::npos;
     std::string_view content = text.substr(0, end);
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    text = last_unended ? std::string_view() : text.substr(end + 1);
     ++line;
     if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
     if (content.find_first_not_of(" \t") == std::string_view::npos) continue;
     if (!final_record.is_null()) fail(line, "a record after the final record");
     json record = json::parse(content, nullptr, false);
+    if (record.is_discarded() && last_unended && !header.is_null()) {
+      // The arena writes a line and its end at once: a match stopped while
+      // writing leaves a piece of its last record, and the rounds before it stand.
+      note = "the log ends in the middle of line " + std::to_string(line) + ", a record cut short: the page holds " +
+             "the rounds before it";
+      break;
+    }
     if (record.is_discarded() || !record.is_object()) fail(line, "not a JSON object");
     try {
       if (header.is_null()) {
@@ -107,7 +116,10 @@ json read_match_log(std::string_view text) {
   }
   if (header.is_null()) throw LogError("the log is empty");
   if (rounds.empty()) throw LogError("the log has no round record");
-  return {{"header", std::move(header)}, {"rounds", std::move(rounds)}, {"final", std::move(final_record)}};
+  return {{"header", std::move(header)},
+          {"rounds", std::move(rounds)},
+          {"final", std::move(final_record)},
+          {"note", std::move(note)}};
 }
 
 }  // namespace arena::replay

@@ -1,5 +1,6 @@
 // Reads a match log (JSON lines, see arena/README.md) into the data a replay
-// page embeds: {"header": {...}, "rounds": [...], "final": {...} or null}.
+// page embeds: {"header": {...}, "rounds": [...], "final": {...} or null,
+// "note": why the page holds fewer rounds than the log, or null}.
 // The page trusts what it is given, so everything it draws is checked here.
 #ifndef ARENA_REPLAY_REPLAY_LOG_H
 #define ARENA_REPLAY_REPLAY_LOG_H
@@ -17,7 +18,8 @@ class LogError : public std::runtime_error {
 };
 
 // The log's records: a header, round records 0, 1, 2... in order, then an
-// optional final record (a match cut short has none). Throws LogError.
+// optional final record (a match cut short has none). A last line cut short
+// (no line end, not whole JSON) is left out with a note. Throws LogError.
 nlohmann::json read_match_log(std::string_view text);
 
 }  // namespace arena::replay
