@@ -24,11 +24,11 @@
 #include <string>
 #include <vector>
 
-#include "core/bots.h"
-#include "core/isolated_library_seat.h"
-#include "core/library_seat.h"
-#include "core/match.h"
-#include "core/rng.h"
+#include "hosting/isolated_library_seat.h"
+#include "hosting/library_seat.h"
+#include "rules/bots.h"
+#include "rules/match.h"
+#include "rules/rng.h"
 
 namespace {
 

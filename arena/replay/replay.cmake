@@ -14,11 +14,11 @@ add_custom_command(
   VERBATIM)
 
 add_library(arena_replay STATIC
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/replay/replay_log.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/replay/trace_turns.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/replay/replay_page.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/replay/replay_file.cpp
-  ${CMAKE_CURRENT_SOURCE_DIR}/src/replay/replay_command.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/replay/replay_log.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/replay/trace_turns.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/replay/replay_page.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/replay/replay_file.cpp
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/replay/replay_command.cpp
   ${replay_assets_source}
 )
-target_link_libraries(arena_replay PUBLIC arena_core)
+target_link_libraries(arena_replay PUBLIC arena_rules)

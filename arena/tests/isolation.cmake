@@ -12,7 +12,7 @@ endforeach()
 # wine as well.
 file(RELATIVE_PATH helper_from_tests ${CMAKE_CURRENT_BINARY_DIR} ${PROJECT_BINARY_DIR}/arena)
 add_executable(arena_isolation_test isolation_test.cpp)
-target_link_libraries(arena_isolation_test PRIVATE arena_core GTest::gtest_main)
+target_link_libraries(arena_isolation_test PRIVATE arena_hosting GTest::gtest_main)
 target_compile_definitions(arena_isolation_test PRIVATE
   ARENA_SEAT_HELPER="${helper_from_tests}/$<TARGET_FILE_NAME:arena_seat>"
   ARENA_TEST_LIBRARY="${library_from_tests}/$<TARGET_FILE_NAME:ia>"

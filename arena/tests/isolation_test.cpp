@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/bots.h"
-#include "core/errors.h"
-#include "core/isolated_library_seat.h"
-#include "core/library_seat.h"
-#include "core/match.h"
-#include "core/platform.h"
-#include "core/rng.h"
+#include "hosting/isolated_library_seat.h"
+#include "hosting/library_seat.h"
+#include "hosting/platform.h"
+#include "rules/bots.h"
+#include "rules/errors.h"
+#include "rules/match.h"
+#include "rules/rng.h"
 #include "test_files.h"
 
 #ifndef _WIN32

@@ -7,12 +7,12 @@
 #include <sstream>
 #include <string>
 
-#include "core/bots.h"
-#include "core/errors.h"
-#include "core/library_seat.h"
-#include "core/match.h"
-#include "core/platform.h"
-#include "core/rng.h"
+#include "hosting/library_seat.h"
+#include "hosting/platform.h"
+#include "rules/bots.h"
+#include "rules/errors.h"
+#include "rules/match.h"
+#include "rules/rng.h"
 #include "test_files.h"
 
 namespace arena {

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
-#include "core/bots.h"
-#include "core/match.h"
-#include "core/match_log.h"
-#include "core/rng.h"
-#include "core/service_table.h"
+#include "commands/match/match_options.h"
+#include "hosting/service_table.h"
+#include "rules/bots.h"
+#include "rules/match.h"
+#include "rules/match_log.h"
+#include "rules/rng.h"
 
 namespace arena {
 namespace {

@@ -10,16 +10,16 @@
 #include <string>
 #include <vector>
 
-#include "core/bots.h"
-#include "core/match.h"
-#include "core/match_log.h"
-#include "core/rng.h"
-#include "replay/replay_assets.h"
-#include "replay/replay_command.h"
-#include "replay/replay_file.h"
-#include "replay/replay_log.h"
-#include "replay/replay_page.h"
-#include "replay/trace_turns.h"
+#include "commands/replay/replay_assets.h"
+#include "commands/replay/replay_command.h"
+#include "commands/replay/replay_file.h"
+#include "commands/replay/replay_log.h"
+#include "commands/replay/replay_page.h"
+#include "commands/replay/trace_turns.h"
+#include "rules/bots.h"
+#include "rules/match.h"
+#include "rules/match_log.h"
+#include "rules/rng.h"
 
 namespace arena::replay {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/game.h"
-#include "core/player_port.h"
+#include "rules/game.h"
+#include "rules/player_port.h"
 
 namespace arena {
 namespace {

@@ -8,7 +8,7 @@
 #include <iterator>
 #include <string>
 
-#include "core/platform.h"
+#include "hosting/platform.h"
 
 namespace arena::test_files {
 

@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "app/tournament_runner.h"
-#include "app/tournament_seats.h"
+#include "commands/tournament/tournament_runner.h"
+#include "commands/tournament/tournament_seats.h"
 #include "test_files.h"
 
 namespace arena::app {

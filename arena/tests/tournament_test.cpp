@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
-#include "app/progress_bar.h"
-#include "app/tournament_formats.h"
-#include "app/tournament_runner.h"
-#include "app/tournament_seats.h"
-#include "app/tournament_table.h"
-#include "core/bots.h"
-#include "core/errors.h"
-#include "core/match.h"
-#include "core/rng.h"
+#include "commands/tournament/progress_bar.h"
+#include "commands/tournament/tournament_formats.h"
+#include "commands/tournament/tournament_runner.h"
+#include "commands/tournament/tournament_seats.h"
+#include "commands/tournament/tournament_table.h"
+#include "rules/bots.h"
+#include "rules/errors.h"
+#include "rules/match.h"
+#include "rules/rng.h"
 
 namespace arena::app {
 namespace {

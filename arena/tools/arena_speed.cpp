@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "core/bots.h"
-#include "core/match.h"
-#include "core/rng.h"
+#include "rules/bots.h"
+#include "rules/match.h"
+#include "rules/rng.h"
 
 int main(int argc, char** argv) {
   const long long target = argc > 1 ? std::atoll(argv[1]) : 2000000;

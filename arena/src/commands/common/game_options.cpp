@@ -1,0 +1,111 @@
+#include "commands/common/game_options.h"
+
+#include <CLI/CLI.hpp>
+#include <chrono>
+#include <cstdint>
+
+#include "rules/bots.h"
+
+namespace arena::app {
+
+std::string parse_seat(const std::string& text, SeatSpec& seat) {
+  if (text == "ai") {
+    seat = SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}};
+    return {};
+  }
+  if (text.rfind("ai:", 0) == 0) {
+    if (text.size() == 3) return "seat 'ai:' names no library file";
+    seat = SeatSpec{SeatSpec::Kind::kLibrary, {}, std::filesystem::path(text.substr(3))};
+    return {};
+  }
+  if (is_bot_name(text)) {
+    seat = SeatSpec{SeatSpec::Kind::kBot, text, {}};
+    return {};
+  }
+  return "unknown seat '" + text + "' (use ai, ai:PATH, idle, random or greedy)";
+}
+
+void add_seat_options(CLI::App& app, SeatArguments& arguments, const std::string& library_help) {
+  app.add_option("-s,--seat", arguments.seats,
+                 "A player, 1 to 4 of them in seat order (repeat, or separate with commas): ai (the library of "
+                 "--library), ai:PATH (a library file), idle, random or greedy [default: ai,ai,greedy,random]")
+      ->delimiter(',')
+      ->type_name("SEAT");
+  app.add_option("-l,--library", arguments.library, library_help)->type_name("PATH");
+}
+
+void add_board_size_options(CLI::App& app, GameConfig& game) {
+  app.add_option("--height", game.height, "Board extent of x (rows)")
+      ->check(CLI::Range(kMinSide, kMaxSide))
+      ->capture_default_str();
+  app.add_option("--width", game.width, "Board extent of y (columns)")
+      ->check(CLI::Range(kMinSide, kMaxSide))
+      ->capture_default_str();
+  app.add_option("-r,--rounds", game.round_limit, "Round limit")->check(CLI::Range(1, 1000000))->capture_default_str();
+}
+
+void add_board_fill_options(CLI::App& app, GameConfig& game) {
+  app.add_option("-m,--moves", game.moves_per_turn, "Moves per turn of a new player")
+      ->check(CLI::Range(1, 50))
+      ->capture_default_str();
+  app.add_option("--blocks", game.block_percent, "Percent of the free cells that get a block")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
+  app.add_option("--bonuses", game.bonus_percent, "Percent of the blocks that hide a bonus")
+      ->check(CLI::Range(0, 100))
+      ->capture_default_str();
+}
+
+LibrarySeatSettings library_seat_settings(const GameOptions& options) {
+  LibrarySeatSettings settings;
+  settings.in_process = options.in_process;
+  settings.limits.turn_limit =
+      std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(options.turn_limit_s * 1000.0 + 0.5));
+  settings.limits.trace_cap = static_cast<std::uint64_t>(options.trace_limit_mb) << 20;
+  return settings;
+}
+
+void add_library_limit_options(CLI::App& app, GameOptions& options) {
+  app.add_option("--turn-limit", options.turn_limit_s,
+                 "Time a library seat gets for each call (init_ia, each tour) before it is stopped and forfeits")
+      ->check(CLI::Range(0.01, 3600.0))
+      ->type_name("SECONDS")
+      ->capture_default_str();
+  app.add_option("--trace-limit", options.trace_limit_mb,
+                 "Size a library seat's trace file may reach before the seat is stopped and forfeits")
+      ->check(CLI::Range(1, 1 << 20))
+      ->type_name("MB")
+      ->capture_default_str();
+}
+
+ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const* argv,
+                                     const SeatArguments& arguments, GameOptions& options) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    return {ParseOutcome::Status::kExit, 0, app.help()};
+  } catch (const CLI::ParseError& e) {
+    return {ParseOutcome::Status::kExit, 2, e.what()};
+  }
+
+  std::vector<std::string> texts = arguments.seats;
+  if (texts.empty()) texts = {"ai", "ai", "greedy", "random"};
+  if (texts.size() > static_cast<std::size_t>(kMaxPlayers)) {
+    return {ParseOutcome::Status::kExit, 2,
+            "--seat: at most " + std::to_string(kMaxPlayers) + " seats (got " + std::to_string(texts.size()) + ")"};
+  }
+  options.seats.clear();
+  for (const std::string& text : texts) {
+    SeatSpec seat;
+    const std::string error = parse_seat(text, seat);
+    if (!error.empty()) return {ParseOutcome::Status::kExit, 2, "--seat: " + error};
+    options.seats.push_back(seat);
+  }
+  if (!arguments.library.empty()) options.library = std::filesystem::path(arguments.library);
+  options.game.players = static_cast<int>(options.seats.size());
+  const std::string error = config_error(options.game);
+  if (!error.empty()) return {ParseOutcome::Status::kExit, 2, error};
+  return {};
+}
+
+}  // namespace arena::app

@@ -1,0 +1,55 @@
+#include "commands/match/match_options.h"
+
+#include <CLI/CLI.hpp>
+
+#include "hosting/platform.h"
+
+namespace arena::app {
+
+ParseOutcome parse_options(int argc, const char* const* argv, Options& options) {
+  CLI::App app{
+      "Plays a match of the grid bomb game between player libraries and built-in bots.\n"
+      "With no options: two copies of the built library against greedy and random on a 13 x 15 board."};
+  app.name("arena");
+  SeatArguments seat_arguments;
+  std::string traces;
+  std::string log;
+  std::string replay;
+  GameConfig& g = options.game;
+  add_seat_options(app, seat_arguments,
+                   "Library file for the plain 'ai' seats [default: the built one, ../src/" +
+                       std::string(platform::library_file_name()) +
+                       " from the arena's folder]");
+  add_board_size_options(app, g);
+  app.add_option("--seed", g.seed, "Seed of the board and of the bots")->capture_default_str();
+  add_board_fill_options(app, g);
+  app.add_option("-t,--traces", traces,
+                 "Folder for the libraries' output, one file seat<k>.txt per library seat "
+                 "[default: arena-traces in the temporary folder]")
+      ->type_name("DIR");
+  app.add_option("--log", log, "Write the match log to this file (JSON lines, one record per round)")
+      ->type_name("FILE");
+  app.add_option("--replay", replay,
+                 "Write a replay page of the match to this file (one HTML file, no network needed); "
+                 "'arena replay LOG' makes one from a match log")
+      ->type_name("FILE");
+  app.add_flag("-q,--quiet", options.quiet, "Print only the standings");
+  app.add_option("--delay", options.delay_ms,
+                 "Pause after each round's board, in milliseconds [default: 80 on a terminal, 0 otherwise]")
+      ->check(CLI::Range(0, 60000))
+      ->type_name("MS");
+  app.add_flag("--in-process", options.in_process,
+               "Load the libraries in the arena's own process (faster; a crash or a hang of a library then "
+               "stops the arena) instead of one child process per library seat");
+  add_library_limit_options(app, options);
+
+  const ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
+  if (parsed.status == ParseOutcome::Status::kRun) {
+    if (!traces.empty()) options.trace_dir = std::filesystem::path(traces);
+    if (!log.empty()) options.log_file = std::filesystem::path(log);
+    if (!replay.empty()) options.replay_file = std::filesystem::path(replay);
+  }
+  return parsed;
+}
+
+}  // namespace arena::app

@@ -1,0 +1,23 @@
+// The command line of the arena.
+#ifndef ARENA_APP_OPTIONS_H
+#define ARENA_APP_OPTIONS_H
+
+#include <filesystem>
+#include <optional>
+
+#include "commands/common/game_options.h"
+
+namespace arena::app {
+
+struct Options : GameOptions {
+  std::optional<std::filesystem::path> log_file;
+  std::optional<std::filesystem::path> replay_file;  // a replay page written after the match
+  bool quiet = false;
+  int delay_ms = -1;  // -1: a pause between redraws on a terminal only
+};
+
+ParseOutcome parse_options(int argc, const char* const* argv, Options& options);
+
+}  // namespace arena::app
+
+#endif

@@ -1,0 +1,149 @@
+#include "commands/tournament/tournament.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "commands/common/built_library.h"
+#include "commands/common/command_runner.h"
+#include "commands/common/trace_folder.h"
+#include "commands/tournament/progress_bar.h"
+#include "commands/tournament/tournament_formats.h"
+#include "commands/tournament/tournament_options.h"
+#include "commands/tournament/tournament_runner.h"
+#include "commands/tournament/tournament_seats.h"
+#include "commands/tournament/tournament_table.h"
+#include "hosting/platform.h"
+#include "rules/errors.h"
+
+namespace arena::app {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string seat_text(const SeatSpec& s) {
+  switch (s.kind) {
+    case SeatSpec::Kind::kDefaultLibrary: return "ai";
+    case SeatSpec::Kind::kLibrary: return "ai:" + s.library.string();
+    case SeatSpec::Kind::kBot: break;
+  }
+  return s.bot;
+}
+
+// Opened before the first match, so a path that cannot be written stops the
+// tournament before it costs anything.
+std::ofstream open_output(const std::optional<fs::path>& file) {
+  std::ofstream out;
+  if (!file) return out;
+  out.open(*file, std::ios::binary | std::ios::trunc);
+  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+  return out;
+}
+
+void write_output(std::ofstream& out, const std::optional<fs::path>& file, const std::string& text) {
+  if (!file) return;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+}
+
+// Removes the tournament's own trace folder when it goes, even after a
+// failed match, unless the traces are kept.
+class TraceFolder {
+ public:
+  TraceFolder(fs::path dir, bool remove) : dir_(std::move(dir)), remove_(remove) {}
+  ~TraceFolder() {
+    std::error_code ignored;
+    if (remove_) fs::remove_all(dir_, ignored);
+  }
+  TraceFolder(const TraceFolder&) = delete;
+  TraceFolder& operator=(const TraceFolder&) = delete;
+  const fs::path& path() const { return dir_; }
+
+ private:
+  fs::path dir_;
+  bool remove_;
+};
+
+fs::path trace_root(const TournamentOptions& options) {
+  return create_trace_folder(options.trace_dir, "arena-tournament-" + std::to_string(platform::process_id()));
+}
+
+std::string plan_line(const TournamentOptions& o, bool libraries) {
+  std::string seats;
+  for (const SeatSpec& s : o.seats) seats += (seats.empty() ? "" : ",") + seat_text(s);
+  std::string line = "Tournament: " + std::to_string(o.matches) + " matches of " + seats + " on " +
+                     std::to_string(o.game.height) + " x " + std::to_string(o.game.width) + ", " +
+                     std::to_string(o.game.round_limit) + " rounds at most, seeds " + std::to_string(o.game.seed) +
+                     " to " + std::to_string(match_seed(o.game.seed, o.matches - 1)) + ", " +
+                     std::to_string(o.jobs) + " jobs";
+  if (libraries) line += o.in_process ? ", libraries in this process" : ", libraries in child processes";
+  return line + "\n";
+}
+
+int run(const TournamentOptions& options) {
+  bool libraries = false;
+  std::optional<fs::path> default_library = options.library;
+  for (const SeatSpec& s : options.seats) {
+    if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
+    libraries = libraries || s.kind != SeatSpec::Kind::kBot;
+  }
+  std::ofstream csv = open_output(options.csv_file);
+  std::ofstream json = open_output(options.json_file);
+  const TraceFolder traces(libraries ? trace_root(options) : fs::path(),
+                           libraries && !options.trace_dir && !options.keep_traces);
+  const TournamentSeats seats(options.seats, default_library, library_seat_settings(options), traces.path(),
+                              options.keep_traces);
+
+  // Nothing goes to standard output while matches run: an in-process library
+  // seat's call points it at its trace file for a moment. The progress bar
+  // uses stderr.
+  if (!options.quiet) print(stdout, plan_line(options, libraries));
+  std::optional<ProgressBar> bar;
+  if (!options.quiet) bar.emplace(stderr, options.matches);
+  TournamentHooks hooks;
+  hooks.make_seats = [&](int index, std::uint64_t seed) { return seats.make(index, seed); };
+  hooks.match_done = [&](int index) { seats.match_done(index); };
+  hooks.progress = [&](int done) {
+    if (bar) bar->update(done);
+  };
+  const auto begin = std::chrono::steady_clock::now();
+  std::vector<Standings> results;
+  try {
+    results = play_tournament(TournamentPlan{options.game, options.matches, options.jobs}, hooks);
+  } catch (...) {
+    if (bar) bar->finish();
+    throw;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+  if (bar) bar->finish();
+
+  TournamentTable table;
+  for (const Standings& s : results) table.add(s);
+  write_output(csv, options.csv_file, table_csv(table));
+  write_output(json, options.json_file, table_json(table));
+  std::string out = format_table(table);
+  if (!options.quiet) {
+    char timing[96];
+    std::snprintf(timing, sizeof timing, "Played in %.2f s (%.1f matches/s)\n", seconds,
+                  static_cast<double>(options.matches) / seconds);
+    out = "\n" + out + timing;
+    if (libraries && options.keep_traces) out += "Library output: " + traces.path().string() + "/match-<i>/\n";
+    if (options.csv_file) out += "CSV: " + options.csv_file->string() + "\n";
+    if (options.json_file) out += "JSON: " + options.json_file->string() + "\n";
+  }
+  print(stdout, out);
+  return 0;
+}
+
+}  // namespace
+
+int tournament_main(int argc, char** argv) {
+  TournamentOptions options;
+  const ParseOutcome parsed = parse_tournament_options(argc, argv, options);
+  return run_command(parsed, [&] { return run(options); });
+}
+
+}  // namespace arena::app

@@ -1,0 +1,92 @@
+#include "commands/tournament/tournament_table.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace arena::app {
+namespace {
+
+bool drew(const Standings& s, const SeatStanding& seat) {
+  if (s.winner >= 0) return false;
+  // Alive at the round limit, or gone in the last round with the others.
+  return seat.alive || (seat.death_cause == DeathCause::kBlast && seat.death_round == s.rounds);
+}
+
+std::string fixed(double value, int decimals) {
+  char buffer[48];
+  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
+  return buffer;
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+double KindResults::mean_rounds_survived() const {
+  return matches > 0 ? static_cast<double>(rounds_survived) / static_cast<double>(matches) : 0;
+}
+
+double KindResults::mean_turn_ms() const {
+  return timed_turns > 0 ? turn_ms_total / static_cast<double>(timed_turns) : 0;
+}
+
+KindResults& TournamentTable::row(const std::string& label) {
+  const auto found = std::find_if(kinds_.begin(), kinds_.end(), [&](const KindResults& k) { return k.label == label; });
+  if (found != kinds_.end()) return *found;
+  kinds_.push_back(KindResults{});
+  kinds_.back().label = label;
+  return kinds_.back();
+}
+
+void TournamentTable::add(const Standings& s) {
+  ++matches_;
+  for (const SeatStanding& seat : s.seats) {
+    KindResults& k = row(seat.label);
+    ++k.matches;
+    if (s.winner == seat.index) {
+      ++k.wins;
+    } else if (drew(s, seat)) {
+      ++k.draws;
+    } else {
+      ++k.losses;
+    }
+    k.rounds_survived += seat.rounds_survived;
+    if (seat.death_cause == DeathCause::kForfeit) ++k.forfeits;
+    k.timed_turns += seat.timed_turns;
+    k.turn_ms_total += seat.mean_turn_ms * static_cast<double>(seat.timed_turns);
+    k.turn_ms_max = std::max(k.turn_ms_max, seat.max_turn_ms);
+  }
+  // A second pass: the killer's row may come after its victim's.
+  for (const SeatStanding& seat : s.seats) {
+    if (seat.death_cause != DeathCause::kBlast) continue;
+    if (seat.killer == seat.index) {
+      ++row(seat.label).suicides;
+    } else if (seat.killer >= 0 && seat.killer < static_cast<int>(s.seats.size())) {
+      ++row(s.seats[static_cast<std::size_t>(seat.killer)].label).kills;
+    }
+  }
+}
+
+std::string format_table(const TournamentTable& table) {
+  std::size_t label_width = 6;
+  for (const KindResults& k : table.kinds()) label_width = std::max(label_width, k.label.size());
+  std::string label_header = "player";
+  label_header.append(label_width - label_header.size(), ' ');
+  std::string out = label_header +
+                    "  matches   wins  draws  losses  rounds mean  suicides  kills  forfeits  turn ms mean  turn ms max\n";
+  for (const KindResults& k : table.kinds()) {
+    std::string label = k.label;
+    label.append(label_width - label.size(), ' ');
+    out += label + right(std::to_string(k.matches), 9) + right(std::to_string(k.wins), 7) +
+           right(std::to_string(k.draws), 7) + right(std::to_string(k.losses), 8) +
+           right(fixed(k.mean_rounds_survived(), 1), 13) + right(std::to_string(k.suicides), 10) +
+           right(std::to_string(k.kills), 7) + right(std::to_string(k.forfeits), 10) +
+           right(k.timed_turns > 0 ? fixed(k.mean_turn_ms(), 4) : "-", 14) +
+           right(k.timed_turns > 0 ? fixed(k.turn_ms_max, 3) : "-", 13) + "\n";
+  }
+  return out;
+}
+
+}  // namespace arena::app

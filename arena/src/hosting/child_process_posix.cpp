@@ -1,0 +1,128 @@
+// ChildProcess on Linux: fork and exec, every descriptor but the child's own
+// closed on exec.
+#include "hosting/child_process.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+#include "rules/errors.h"
+
+namespace arena::platform {
+
+const char* seat_helper_file_name() { return "arena_seat"; }
+
+ChildOutputFile::ChildOutputFile(const std::filesystem::path& file) {
+  const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) throw SetupError("cannot write the trace file '" + file.string() + "': " + std::strerror(errno));
+  native_ = fd;
+}
+
+ChildOutputFile::~ChildOutputFile() { close(static_cast<int>(native_)); }
+
+std::uint64_t ChildOutputFile::size() const {
+  struct stat info {};
+  if (fstat(static_cast<int>(native_), &info) != 0) return 0;
+  return static_cast<std::uint64_t>(info.st_size);
+}
+
+std::string ChildExit::text() const {
+  return (crashed ? "crashed (signal " : "exited with status ") + std::to_string(code) + (crashed ? ")" : "");
+}
+
+ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output) {
+  // Every descriptor is made close-on-exec, so a child started on another
+  // thread at the same moment inherits none of this one's pipe ends.
+  int to[2];
+  int from[2];
+  if (pipe2(to, O_CLOEXEC) != 0) throw SetupError(std::string("cannot make a pipe: ") + std::strerror(errno));
+  if (pipe2(from, O_CLOEXEC) != 0) {
+    const int error = errno;
+    close(to[0]);
+    close(to[1]);
+    throw SetupError(std::string("cannot make a pipe: ") + std::strerror(error));
+  }
+  to_child_ = PipeEnd(to[1]);
+  from_child_ = PipeEnd(from[0]);
+  const int nothing = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int out = static_cast<int>(output.native());
+  // Everything the child needs is built before fork: after it, only
+  // async-signal-safe calls.
+  std::string path = program.string();
+  std::string flag = "--pipes";
+  std::string read_end = std::to_string(to[0]);
+  std::string write_end = std::to_string(from[1]);
+  char* argv[] = {path.data(), flag.data(), read_end.data(), write_end.data(), nullptr};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (nothing >= 0) dup2(nothing, STDIN_FILENO);
+    dup2(out, STDOUT_FILENO);
+    dup2(out, STDERR_FILENO);
+    // Descriptors the arena opened without close-on-exec (a match log, say)
+    // stay out of the child too.
+    close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+    fcntl(to[0], F_SETFD, 0);
+    fcntl(from[1], F_SETFD, 0);
+    execv(path.c_str(), argv);
+    _exit(127);
+  }
+  const int error = errno;
+  if (nothing >= 0) close(nothing);
+  close(to[0]);
+  close(from[1]);
+  if (pid < 0) throw SetupError("cannot start '" + path + "': " + std::strerror(error));
+  id_ = static_cast<long>(pid);
+}
+
+ChildProcess::~ChildProcess() {
+  if (!exit_) {
+    kill();
+    wait(std::chrono::milliseconds(0));
+  }
+}
+
+// Never after the child is reaped: its pid may belong to another process.
+void ChildProcess::kill() {
+  if (!exit_) ::kill(static_cast<pid_t>(id_), SIGKILL);
+}
+
+ChildExit ChildProcess::wait(std::chrono::milliseconds grace) {
+  if (exit_) return *exit_;
+  to_child_.close();
+  from_child_.close();
+  const pid_t pid = static_cast<pid_t>(id_);
+  const auto until = std::chrono::steady_clock::now() + grace;
+  int status = 0;
+  for (;;) {
+    const pid_t done = waitpid(pid, &status, WNOHANG);
+    if (done == pid || (done < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= until) {
+      ::kill(pid, SIGKILL);
+      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ChildExit ended;
+  if (WIFSIGNALED(status)) {
+    ended.crashed = true;
+    ended.code = static_cast<unsigned long>(WTERMSIG(status));
+    ended.passed_file_size_cap = WTERMSIG(status) == SIGXFSZ;
+  } else if (WIFEXITED(status)) {
+    ended.code = static_cast<unsigned long>(WEXITSTATUS(status));
+  }
+  exit_ = ended;
+  return ended;
+}
+
+}  // namespace arena::platform

@@ -1,0 +1,181 @@
+#include "hosting/isolated_library_seat.h"
+
+#include <cstdio>
+#include <system_error>
+
+#include "hosting/library_seat.h"
+#include "hosting/platform.h"
+#include "rules/errors.h"
+
+namespace arena {
+namespace {
+
+namespace fs = std::filesystem;
+using protocol::Kind;
+
+// How long a child that was asked to end, or whose pipe closed, gets to end
+// by itself before it is killed.
+constexpr std::chrono::milliseconds kEndGrace{2000};
+
+std::string seconds_text(std::chrono::milliseconds limit) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%g s", static_cast<double>(limit.count()) / 1000.0);
+  return buffer;
+}
+
+std::string size_text(std::uint64_t bytes) {
+  if (bytes % (1u << 20) == 0) return std::to_string(bytes >> 20) + " MB";
+  if (bytes % (1u << 10) == 0) return std::to_string(bytes >> 10) + " KB";
+  return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+fs::path default_seat_helper() { return platform::executable_directory() / platform::seat_helper_file_name(); }
+
+IsolatedLibrarySeat::RemovedWhenDone::~RemovedWhenDone() {
+  std::error_code ignored;
+  fs::remove(path, ignored);
+}
+
+IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
+                                         IsolationLimits limits)
+    : library_(library), limits_(limits), copy_{private_copy_name(library)} {
+  std::error_code error;
+  if (!fs::is_regular_file(helper, error)) {
+    throw SetupError("the seat helper '" + helper.string() +
+                     "' was not found; build the arena_seat target, or play the libraries in the arena's process "
+                     "(--in-process)");
+  }
+  trace_ = std::make_unique<platform::ChildOutputFile>(trace_file);
+  child_ = std::make_unique<platform::ChildProcess>(helper, *trace_);
+  running_ = true;
+  watchdog_ = std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
+                                         [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap,
+                                         cap_reason());
+  load();
+}
+
+IsolatedLibrarySeat::~IsolatedLibrarySeat() {
+  if (!running_) return;
+  out_.start(Kind::kQuit);
+  out_.send(child_->to_child());
+  child_->wait(kEndGrace);
+}
+
+void IsolatedLibrarySeat::load() {
+  const std::string shown = "'" + library_.string() + "'";
+  watchdog_->arm(limits_.load_limit, "did not load it within " + seconds_text(limits_.load_limit));
+  out_.start(Kind::kLoad);
+  out_.put_u64(limits_.trace_cap);
+  out_.put_text(protocol::path_text(library_));
+  out_.put_text(protocol::path_text(copy_.path));
+  const bool answered = out_.send(child_->to_child()) && in_.receive(child_->from_child());
+  const std::optional<std::string> verdict = watchdog_->disarm();
+  if (verdict || !answered) {
+    running_ = false;
+    throw SetupError("cannot load library " + shown + ": the seat process " +
+                     (verdict ? *verdict : child_->wait(kEndGrace).text()));
+  }
+  if (in_.kind() == Kind::kLoadFailed) {
+    running_ = false;
+    std::string why;
+    protocol::PayloadReader(in_.payload()).text(why);
+    throw SetupError(why);
+  }
+  if (in_.kind() != Kind::kLoaded) {
+    running_ = false;
+    throw SetupError("cannot load library " + shown + ": the seat process broke the protocol");
+  }
+}
+
+std::string IsolatedLibrarySeat::label() const { return "ai:" + library_.filename().string(); }
+
+void IsolatedLibrarySeat::start(PlayerPort& port) { call(Kind::kInit, port); }
+
+std::optional<std::chrono::nanoseconds> IsolatedLibrarySeat::play_turn(PlayerPort& port) {
+  const std::optional<std::uint64_t> ns = call(Kind::kTurn, port);
+  if (!ns) return std::nullopt;
+  return std::chrono::nanoseconds(static_cast<std::chrono::nanoseconds::rep>(*ns));
+}
+
+std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
+  if (!running_) return std::nullopt;
+  watchdog_->arm(limits_.turn_limit, "no answer within " + seconds_text(limits_.turn_limit));
+  out_.start(request);
+  bool ok = send_snapshot(port);
+  bool broken = false;
+  std::optional<std::uint64_t> done;
+  while (ok && !done) {
+    ok = in_.receive(child_->from_child());
+    if (!ok) break;
+    if (in_.kind() == Kind::kAction) {
+      ok = answer_action(port, broken);
+    } else if (in_.kind() == Kind::kCallDone) {
+      std::uint64_t ns = 0;
+      if (protocol::PayloadReader(in_.payload()).u64(ns)) {
+        done = ns;
+      } else {
+        broken = true;
+        ok = false;
+      }
+    } else {
+      broken = true;
+      ok = false;
+    }
+  }
+  const std::optional<std::string> verdict = watchdog_->disarm();
+  if (verdict) {
+    give_up(*verdict);
+  } else if (broken) {
+    give_up("broke the seat protocol");
+  } else if (!ok) {
+    const platform::ChildExit ended = child_->wait(kEndGrace);
+    give_up(ended.passed_file_size_cap ? cap_reason() : ended.text());
+  } else if (trace_->size() >= limits_.trace_cap) {
+    give_up(cap_reason());
+  } else {
+    return done;
+  }
+  return std::nullopt;
+}
+
+bool IsolatedLibrarySeat::send_snapshot(PlayerPort& port) {
+  snapshot_.capture(port);
+  snapshot_.append_words(out_.words());
+  return out_.send(child_->to_child());
+}
+
+bool IsolatedLibrarySeat::answer_action(PlayerPort& port, bool& broken) {
+  protocol::PayloadReader reader(in_.payload());
+  std::int32_t action = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
+  if (!reader.word(action) || !reader.word(x) || !reader.word(y)) {
+    broken = true;
+    return false;
+  }
+  std::int32_t result = 0;
+  if (action == static_cast<std::int32_t>(protocol::Action::kMove)) {
+    result = port.aller_xy(x, y);
+  } else if (action == static_cast<std::int32_t>(protocol::Action::kDrop)) {
+    result = port.poser_bombe();
+  } else {
+    broken = true;
+    return false;
+  }
+  out_.start(Kind::kActionResult);
+  out_.put(result);
+  return send_snapshot(port);
+}
+
+void IsolatedLibrarySeat::give_up(std::string reason) {
+  running_ = false;
+  child_->kill();
+  child_->wait(kEndGrace);
+  forfeit(std::move(reason));
+}
+
+std::string IsolatedLibrarySeat::cap_reason() const { return "trace passed the " + size_text(limits_.trace_cap) + " cap"; }
+
+}  // namespace arena

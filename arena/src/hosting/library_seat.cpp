@@ -1,0 +1,92 @@
+#include "hosting/library_seat.h"
+
+#include <array>
+#include <atomic>
+#include <system_error>
+
+#include "hosting/service_table.h"
+#include "rules/errors.h"
+
+namespace arena {
+namespace {
+
+constexpr std::array<const char*, IA_EXPORTED_NAME_COUNT> kExportedNames = {IA_EXPORTED_NAMES};
+
+template <class Fn>
+Fn function_at(void* address) {
+  return reinterpret_cast<Fn>(address);
+}
+
+}  // namespace
+
+std::span<const char* const> exported_names() { return kExportedNames; }
+
+std::filesystem::path private_copy_name(const std::filesystem::path& library) {
+  static std::atomic<unsigned> counter{0};
+  const unsigned n = counter.fetch_add(1);
+  std::error_code ignored;
+  std::filesystem::path dir = std::filesystem::temp_directory_path(ignored);
+  if (ignored) dir = std::filesystem::current_path();
+  return dir / ("arena-" + std::to_string(platform::process_id()) + "-" + std::to_string(n) + "-" +
+                library.filename().string());
+}
+
+LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::filesystem::path& copy)
+    : copy_(copy) {
+  const std::string shown = "'" + file.string() + "'";
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(file, error)) {
+    throw SetupError("cannot load library " + shown + ": no such file");
+  }
+  std::filesystem::copy_file(file, copy_, std::filesystem::copy_options::overwrite_existing, error);
+  if (error) throw SetupError("cannot copy library " + shown + " to '" + copy_.string() + "': " + error.message());
+  try {
+    loaded_ = std::make_unique<platform::DynamicLibrary>(copy_);
+  } catch (const SetupError& e) {
+    std::filesystem::remove(copy_, error);
+    throw SetupError("cannot load library " + shown + ": " + e.what());
+  }
+  for (const char* name : kExportedNames) {
+    if (loaded_->symbol(name) == nullptr) {
+      loaded_.reset();
+      std::filesystem::remove(copy_, error);
+      throw SetupError("library " + shown + " lacks the exported name '" + name + "'");
+    }
+  }
+  init_ptr_fonctions = function_at<ia_init_ptr_fonctions_fn>(loaded_->symbol("init_ptr_fonctions"));
+  init_ia = function_at<ia_init_ia_fn>(loaded_->symbol("init_ia"));
+  tour = function_at<ia_tour_fn>(loaded_->symbol("tour"));
+  id_ = static_cast<const std::int32_t*>(loaded_->symbol("ID"));
+}
+
+LibraryInstance::~LibraryInstance() {
+  loaded_.reset();
+  std::error_code ignored;
+  std::filesystem::remove(copy_, ignored);
+}
+
+LibrarySeat::LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file)
+    : library_(library), trace_file_(trace_file) {
+  instance_ = std::make_unique<LibraryInstance>(library, private_copy_name(library));
+  trace_ = std::make_unique<platform::OutputFile>(trace_file);
+}
+
+std::string LibrarySeat::label() const { return "ai:" + library_.filename().string(); }
+
+void LibrarySeat::start(PlayerPort& port) {
+  ServingScope serving(port);
+  platform::OutputFile::Capture capture(*trace_);
+  instance_->init_ptr_fonctions(service_table());
+  instance_->init_ia();
+}
+
+std::optional<std::chrono::nanoseconds> LibrarySeat::play_turn(PlayerPort& port) {
+  ServingScope serving(port);
+  platform::OutputFile::Capture capture(*trace_);
+  const auto begin = std::chrono::steady_clock::now();
+  instance_->tour();
+  const auto end = std::chrono::steady_clock::now();
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin);
+}
+
+}  // namespace arena

@@ -1,0 +1,65 @@
+// The few operating system services the arena needs, for Linux and Windows:
+// dynamic libraries, redirecting standard output, and where the running
+// program lives.
+#ifndef ARENA_CORE_PLATFORM_H
+#define ARENA_CORE_PLATFORM_H
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+namespace arena::platform {
+
+// The folder holding the running executable.
+std::filesystem::path executable_directory();
+long process_id();
+bool is_terminal(std::FILE* stream);
+bool stdout_is_terminal();
+// File name of the library as the build makes it: libia.so or ia.dll.
+const char* library_file_name();
+
+// A loaded dynamic library; unloaded when destroyed.
+class DynamicLibrary {
+ public:
+  // Throws SetupError with the loader's reason.
+  explicit DynamicLibrary(const std::filesystem::path& file);
+  ~DynamicLibrary();
+  DynamicLibrary(const DynamicLibrary&) = delete;
+  DynamicLibrary& operator=(const DynamicLibrary&) = delete;
+
+  // The address of an exported function or variable, or null.
+  void* symbol(const char* name) const;
+
+ private:
+  void* handle_;
+};
+
+// A file that standard output can be pointed at, call after call. Each
+// Capture flushes what is pending, points descriptor 1 at the file, and
+// flushes and restores it when it ends, so the library's buffered output
+// lands whole in the file and the terminal never sees it.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::filesystem::path& file);  // truncates; throws SetupError
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  class Capture {
+   public:
+    explicit Capture(const OutputFile& file);
+    ~Capture();
+    Capture(const Capture&) = delete;
+    Capture& operator=(const Capture&) = delete;
+
+   private:
+    int saved_;
+  };
+
+ private:
+  int fd_;
+};
+
+}  // namespace arena::platform
+
+#endif

@@ -1,0 +1,56 @@
+// The operating system services of platform.h on Linux.
+#include "hosting/platform.h"
+
+#include <cstdio>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+#include "rules/errors.h"
+
+namespace arena::platform {
+
+std::filesystem::path executable_directory() {
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::current_path() : self.parent_path();
+}
+
+long process_id() { return static_cast<long>(getpid()); }
+bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
+bool stdout_is_terminal() { return is_terminal(stdout); }
+const char* library_file_name() { return "libia.so"; }
+
+DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
+  handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (handle_ == nullptr) {
+    const char* why = dlerror();
+    throw SetupError(why != nullptr ? why : "unknown loader error");
+  }
+}
+
+DynamicLibrary::~DynamicLibrary() { dlclose(handle_); }
+
+void* DynamicLibrary::symbol(const char* name) const { return dlsym(handle_, name); }
+
+OutputFile::OutputFile(const std::filesystem::path& file) {
+  fd_ = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd_ < 0) throw SetupError("cannot write the trace file '" + file.string() + "'");
+}
+
+OutputFile::~OutputFile() { close(fd_); }
+
+OutputFile::Capture::Capture(const OutputFile& file) {
+  std::fflush(stdout);
+  saved_ = dup(STDOUT_FILENO);
+  dup2(file.fd_, STDOUT_FILENO);
+}
+
+OutputFile::Capture::~Capture() {
+  std::fflush(stdout);
+  dup2(saved_, STDOUT_FILENO);
+  close(saved_);
+}
+
+}  // namespace arena::platform

@@ -1,0 +1,78 @@
+// The operating system services of platform.h on Windows.
+#include "hosting/platform.h"
+
+#include <cstdio>
+#include <fcntl.h>
+#include <io.h>
+#include <process.h>
+#include <string>
+#include <sys/stat.h>
+#include <windows.h>
+
+#include "hosting/platform_windows.h"
+#include "rules/errors.h"
+
+namespace arena::platform {
+
+std::string windows_error_text(unsigned long error) {
+  char* text = nullptr;
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, error, 0, reinterpret_cast<char*>(&text), 0, nullptr);
+  std::string message = n > 0 && text != nullptr ? std::string(text, n) : std::string();
+  if (text != nullptr) LocalFree(text);
+  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' || message.back() == ' ')) {
+    message.pop_back();
+  }
+  return "error " + std::to_string(error) + (message.empty() ? "" : ": " + message);
+}
+
+std::filesystem::path executable_directory() {
+  std::wstring buffer(MAX_PATH, L'\0');
+  for (;;) {
+    const DWORD n = GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (n < buffer.size()) {
+      buffer.resize(n);
+      break;
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+  return std::filesystem::path(buffer).parent_path();
+}
+
+long process_id() { return static_cast<long>(GetCurrentProcessId()); }
+bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
+bool stdout_is_terminal() { return is_terminal(stdout); }
+const char* library_file_name() { return "ia.dll"; }
+
+DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
+  HMODULE module = LoadLibraryW(file.wstring().c_str());
+  if (module == nullptr) throw SetupError(windows_error_text(GetLastError()));
+  handle_ = reinterpret_cast<void*>(module);
+}
+
+DynamicLibrary::~DynamicLibrary() { FreeLibrary(reinterpret_cast<HMODULE>(handle_)); }
+
+void* DynamicLibrary::symbol(const char* name) const {
+  return reinterpret_cast<void*>(GetProcAddress(reinterpret_cast<HMODULE>(handle_), name));
+}
+
+OutputFile::OutputFile(const std::filesystem::path& file) {
+  fd_ = _wopen(file.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
+  if (fd_ < 0) throw SetupError("cannot write the trace file '" + file.string() + "'");
+}
+
+OutputFile::~OutputFile() { _close(fd_); }
+
+OutputFile::Capture::Capture(const OutputFile& file) {
+  std::fflush(stdout);
+  saved_ = _dup(1);
+  _dup2(file.fd_, 1);
+}
+
+OutputFile::Capture::~Capture() {
+  std::fflush(stdout);
+  _dup2(saved_, 1);
+  _close(saved_);
+}
+
+}  // namespace arena::platform

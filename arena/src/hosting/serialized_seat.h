@@ -1,0 +1,34 @@
+// A seat whose calls take one process-wide lock. A library seat that runs in
+// this process points the process's standard output at its trace file around
+// each call, so two such calls on two threads at once would mix their output
+// (and the libraries share the C runtime's generator); matches on several
+// threads wrap those seats in this one, and only their calls wait for each
+// other: the engine and the bots still run in parallel.
+#ifndef ARENA_APP_SERIALIZED_SEAT_H
+#define ARENA_APP_SERIALIZED_SEAT_H
+
+#include <memory>
+
+#include "rules/seat.h"
+
+namespace arena::app {
+
+class SerializedSeat final : public Seat {
+ public:
+  explicit SerializedSeat(std::unique_ptr<Seat> inner) : inner_(std::move(inner)) {}
+
+  std::string label() const override { return inner_->label(); }
+  std::string kind() const override { return inner_->kind(); }
+  void start(PlayerPort& port) override;
+  // The inner seat's own measure, so waiting for the lock is not counted.
+  std::optional<std::chrono::nanoseconds> play_turn(PlayerPort& port) override;
+
+ private:
+  void copy_forfeit();
+
+  std::unique_ptr<Seat> inner_;
+};
+
+}  // namespace arena::app
+
+#endif

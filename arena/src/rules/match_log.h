@@ -1,0 +1,25 @@
+// The match log: JSON lines, one record per line, for replay viewers. The
+// record format is described in arena/README.md.
+#ifndef ARENA_CORE_MATCH_LOG_H
+#define ARENA_CORE_MATCH_LOG_H
+
+#include <ostream>
+
+#include "rules/match.h"
+
+namespace arena {
+
+class JsonLinesLog final : public MatchObserver {
+ public:
+  explicit JsonLinesLog(std::ostream& out) : out_(out) {}
+  void on_start(const Match& match) override;
+  void on_round(const Match& match) override;
+  void on_end(const Match& match, const Standings& standings) override;
+
+ private:
+  std::ostream& out_;
+};
+
+}  // namespace arena
+
+#endif
