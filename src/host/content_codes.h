@@ -11,7 +11,7 @@ namespace ia::codes {
 
 inline constexpr std::int32_t kLastPlayerGlyph = 9;  // the dump draws 0..9 (and below) as players
 
-// A code above 108 holds a bomb: the refresh asks for its delay and power.
+// A code above fire's holds a bomb: the refresh asks for its delay and power.
 constexpr bool is_blast_source(std::int32_t code) { return code > CASE_FEU; }
 
 // A ray marks an obstacle's cell and stops there. Player codes (below
