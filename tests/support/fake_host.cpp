@@ -117,8 +117,11 @@ int FakeHost::count(const std::string& service) const {
 
 std::int32_t FakeHost::serve(int slot, std::vector<std::int32_t> args) {
   calls_.push_back(HostCall{service_name(slot), args});
-  if (on_call) on_call(calls_.back());
-  return answer(slot, args);
+  const std::size_t index = calls_.size() - 1;
+  if (on_call) on_call(calls_[index]);
+  const std::int32_t result = answer(slot, args);
+  if (index < calls_.size()) calls_[index].answer = result;  // on_call may have cleared the log
+  return result;
 }
 
 FakePlayer* FakeHost::player(std::int32_t index) {
