@@ -77,7 +77,7 @@ void check_result(const OperationRecord& record, Operation op, std::int32_t resu
     if (record.calls != 0) violation("%s called the host %d times without a table and a world", name, record.calls);
     if (result != 0) violation("%s returned %d without a table and a world", name, result);
     if (trace_is_counted() && trace_bytes() != 0) {
-      violation("%s printed %zu bytes without a world", name, trace_bytes());
+      violation("%s printed %lu bytes without a world", name, static_cast<unsigned long>(trace_bytes()));
     }
     return;
   }
