@@ -19,7 +19,8 @@ namespace {
 // Per x, the lines of kRowLines in that order. A line holds one field per y,
 // then kLineEnd:
 //   separator  kSeparator
-//   glyphs     the code's glyph (codes::glyph)
+//   glyphs     the picture of the code's glyph (which glyph a code gets is a
+//              code rule, codes::glyph)
 //   dangers    kDangerLead, the level in decimal, kDangerTail
 // Everything after this section builds these bytes faster; it takes every
 // glyph, separator, width and the order of the lines from here.
@@ -30,7 +31,20 @@ constexpr Line kRowLines[] = {Line::kSeparator, Line::kGlyphs, Line::kDangers};
 constexpr char kLineEnd = '\n';
 
 constexpr std::string_view kSeparator = "-----+";
-constexpr std::string_view glyph(std::int32_t code) { return codes::glyph(code); }
+constexpr std::string_view picture(codes::Glyph glyph) {
+  switch (glyph) {
+    case codes::Glyph::kPlayer: return " -_- |";
+    case codes::Glyph::kBombOnPlayer: return " O_o |";
+    case codes::Glyph::kEmpty: return "     |";
+    case codes::Glyph::kWall: return " ### |";
+    case codes::Glyph::kBlock: return " [=] |";
+    case codes::Glyph::kFire: return " ^^^ |";
+    case codes::Glyph::kBomb: return " (*) |";
+    case codes::Glyph::kOther: break;
+  }
+  return " [ ] |";
+}
+constexpr std::string_view glyph(std::int32_t code) { return picture(codes::glyph(code)); }
 constexpr std::string_view kDangerLead = " ";
 constexpr std::string_view kDangerTail = "   |";
 
@@ -64,7 +78,6 @@ constexpr std::size_t kWidestDanger = kDangerLead.size() + 11 + kDangerTail.size
 
 using format::Line;
 constexpr std::size_t kFieldWidth = format::kFieldWidth;
-static_assert(codes::kGlyphWidth == kFieldWidth);
 
 // ---- Fields as the fast paths copy them ---------------------------------------
 

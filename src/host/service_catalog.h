@@ -33,26 +33,28 @@ inline constexpr std::array<int, kServiceCount> kUsedSlots = [] {
   return slots;
 }();
 
-// The service of a slot, or nullptr for a slot the library never calls.
-constexpr const Service* find(int slot) {
-  for (const Service& service : kServices) {
-    if (service.slot == slot) return &service;
+// The index in kServices of a slot's service, or -1 for a slot the library
+// never calls. (An index rather than a pointer: g++ does not fold pointer
+// tests in constant expressions under UBSan.)
+constexpr int index_of(int slot) {
+  for (int i = 0; i < kServiceCount; ++i) {
+    if (kServices[i].slot == slot) return i;
   }
-  return nullptr;
+  return -1;
 }
 
-constexpr bool is_used(int slot) { return find(slot) != nullptr; }
+constexpr bool is_used(int slot) { return index_of(slot) >= 0; }
 
 // Number of int arguments of a used slot's entry; -1 for an unused slot.
 constexpr int arity(int slot) {
-  const Service* service = find(slot);
-  return service == nullptr ? -1 : service->arity;
+  const int i = index_of(slot);
+  return i < 0 ? -1 : kServices[i].arity;
 }
 
 // The service's own name, or nullptr for an unused slot.
 constexpr const char* name(int slot) {
-  const Service* service = find(slot);
-  return service == nullptr ? nullptr : service->name;
+  const int i = index_of(slot);
+  return i < 0 ? nullptr : kServices[i].name;
 }
 
 // Answers for the services a host does not model: 0, whatever the
