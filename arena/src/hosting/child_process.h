@@ -47,6 +47,9 @@ class ChildProcess {
  public:
   // Throws SetupError when the program cannot be started.
   ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output);
+  // Linux: a child the arena is already the parent of (forked for it by the
+  // seat server), with the arena's ends of its pipes.
+  ChildProcess(long id, PipeEnd to_child, PipeEnd from_child);
   // A child still running is killed and reaped.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -55,6 +58,8 @@ class ChildProcess {
   PipeEnd& to_child() { return to_child_; }
   PipeEnd& from_child() { return from_child_; }
   long id() const { return id_; }
+  // Windows: the process handle.
+  PipeEnd::Native native_process() const { return process_; }
 
   // Ends the child at once. Safe from another thread while this one waits
   // on the pipes, as long as wait() has not started.

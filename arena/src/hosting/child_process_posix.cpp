@@ -83,6 +83,9 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
   id_ = static_cast<long>(pid);
 }
 
+ChildProcess::ChildProcess(long id, PipeEnd to_child, PipeEnd from_child)
+    : to_child_(std::move(to_child)), from_child_(std::move(from_child)), id_(id) {}
+
 ChildProcess::~ChildProcess() {
   if (!exit_) {
     kill();
