@@ -38,18 +38,21 @@ LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::f
   if (!std::filesystem::is_regular_file(file, error)) {
     throw SetupError("cannot load library " + shown + ": no such file");
   }
-  std::filesystem::copy_file(file, copy_, std::filesystem::copy_options::overwrite_existing, error);
-  if (error) throw SetupError("cannot copy library " + shown + " to '" + copy_.string() + "': " + error.message());
+  if (!copy_.empty()) {
+    std::filesystem::copy_file(file, copy_, std::filesystem::copy_options::overwrite_existing, error);
+    if (error) throw SetupError("cannot copy library " + shown + " to '" + copy_.string() + "': " + error.message());
+  }
   try {
-    loaded_ = std::make_unique<platform::DynamicLibrary>(copy_);
+    // A bare file name would send the loader down its search path.
+    loaded_ = std::make_unique<platform::DynamicLibrary>(copy_.empty() ? std::filesystem::absolute(file, error) : copy_);
   } catch (const SetupError& e) {
-    std::filesystem::remove(copy_, error);
+    if (!copy_.empty()) std::filesystem::remove(copy_, error);
     throw SetupError("cannot load library " + shown + ": " + e.what());
   }
   for (const char* name : kExportedNames) {
     if (loaded_->symbol(name) == nullptr) {
       loaded_.reset();
-      std::filesystem::remove(copy_, error);
+      if (!copy_.empty()) std::filesystem::remove(copy_, error);
       throw SetupError("library " + shown + " lacks the exported name '" + name + "'");
     }
   }
@@ -62,7 +65,7 @@ LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::f
 LibraryInstance::~LibraryInstance() {
   loaded_.reset();
   std::error_code ignored;
-  std::filesystem::remove(copy_, ignored);
+  if (!copy_.empty()) std::filesystem::remove(copy_, ignored);
 }
 
 LibrarySeat::LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file)

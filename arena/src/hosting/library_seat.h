@@ -26,7 +26,8 @@ std::span<const char* const> exported_names();
 // `library`: arena-<pid>-<n>-<file name>.
 std::filesystem::path private_copy_name(const std::filesystem::path& library);
 
-// A private, loaded copy of a library file.
+// A private, loaded copy of a library file. An empty `copy` loads the file
+// itself: a process that holds one library seat only needs no copy.
 class LibraryInstance {
  public:
   // Throws SetupError: the file is missing, does not load (with the loader's
