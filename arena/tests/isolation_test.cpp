@@ -48,22 +48,28 @@ bool reaped(long id) {
 }
 
 struct SeatTrail {
-  fs::path copy;
   long child = 0;
 };
 
 std::unique_ptr<IsolatedLibrarySeat> isolated(const char* library, const fs::path& trace, IsolationLimits limits,
                                               std::vector<SeatTrail>& trails) {
   auto seat = std::make_unique<IsolatedLibrarySeat>(beside_test(library), trace, helper(), limits);
-  trails.push_back({seat->copy_path(), seat->child_id()});
+  trails.push_back({seat->child_id()});
   return seat;
 }
 
-void expect_nothing_left(const std::vector<SeatTrail>& trails) {
-  for (const SeatTrail& t : trails) {
-    EXPECT_FALSE(fs::exists(t.copy)) << t.copy << ": the private copy is removed";
-    EXPECT_TRUE(reaped(t.child)) << "child " << t.child << " is reaped";
+// No copy of a library in the temporary folder: a seat alone in its process
+// loads the file itself.
+void expect_no_copy_of(const fs::path& library) {
+  const std::string prefix = "arena-" + std::to_string(platform::process_id()) + "-";
+  for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path())) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.rfind(prefix, 0) == 0 && name.ends_with(library.filename().string())) << name << " is left behind";
   }
+}
+
+void expect_nothing_left(const std::vector<SeatTrail>& trails) {
+  for (const SeatTrail& t : trails) EXPECT_TRUE(reaped(t.child)) << "child " << t.child << " is reaped";
 }
 
 TEST(ArenaIsolation, CrashingAndHangingSeatsForfeitAndTheBotsPlayOn) {
@@ -192,7 +198,8 @@ TEST(ArenaIsolation, TwoCopiesOfTheLibraryTraceOneBannerPerTurn) {
   std::vector<SeatTrail> trails;
   std::vector<std::unique_ptr<Seat>> seats;
   for (int k = 0; k < 2; ++k) seats.push_back(isolated(ARENA_TEST_LIBRARY, trace_of(traces, k), {}, trails));
-  EXPECT_NE(trails[0].copy, trails[1].copy);
+  EXPECT_NE(trails[0].child, trails[1].child) << "each seat has a process, and globals, of its own";
+  expect_no_copy_of(beside_test(ARENA_TEST_LIBRARY));
   const GameConfig config;
   seats.push_back(make_bot("greedy", derive_seed(config.seed, 3)));
   seats.push_back(make_bot("random", derive_seed(config.seed, 4)));
@@ -246,12 +253,7 @@ TEST(ArenaIsolation, RefusedLibrariesAndAMissingHelper) {
     } catch (const SetupError& e) {
       EXPECT_NE(std::string(e.what()).find(k.says), std::string::npos) << e.what();
     }
-    const std::string prefix = "arena-" + std::to_string(platform::process_id()) + "-";
-    for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path())) {
-      const std::string name = entry.path().filename().string();
-      EXPECT_FALSE(name.rfind(prefix, 0) == 0 && name.ends_with(k.library.filename().string()))
-          << name << " is left behind";
-    }
+    expect_no_copy_of(k.library);
   }
   fs::remove_all(dir);
 }

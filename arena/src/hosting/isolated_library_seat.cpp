@@ -5,6 +5,7 @@
 
 #include "hosting/library_seat.h"
 #include "hosting/platform.h"
+#include "hosting/seat_launcher.h"
 #include "rules/errors.h"
 
 namespace arena {
@@ -33,22 +34,18 @@ std::string size_text(std::uint64_t bytes) {
 
 fs::path default_seat_helper() { return platform::executable_directory() / platform::seat_helper_file_name(); }
 
-IsolatedLibrarySeat::RemovedWhenDone::~RemovedWhenDone() {
-  std::error_code ignored;
-  fs::remove(path, ignored);
-}
-
 IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
                                          IsolationLimits limits)
-    : library_(library), limits_(limits), copy_{private_copy_name(library)} {
+    : library_(library), limits_(limits) {
   std::error_code error;
   if (!fs::is_regular_file(helper, error)) {
     throw SetupError("the seat helper '" + helper.string() +
                      "' was not found; build the arena_seat target, or play the libraries in the arena's process "
                      "(--in-process)");
   }
+  channel_ = platform::SharedChannel::create();
   trace_ = std::make_unique<platform::ChildOutputFile>(trace_file);
-  child_ = std::make_unique<platform::ChildProcess>(helper, *trace_);
+  child_ = platform::start_seat_process(helper, *trace_, *channel_);
   running_ = true;
   watchdog_ = std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
                                          [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap,
@@ -59,7 +56,7 @@ IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path
 IsolatedLibrarySeat::~IsolatedLibrarySeat() {
   if (!running_) return;
   out_.start(Kind::kQuit);
-  out_.send(child_->to_child());
+  channel_->send(out_);
   child_->wait(kEndGrace);
 }
 
@@ -69,7 +66,8 @@ void IsolatedLibrarySeat::load() {
   out_.start(Kind::kLoad);
   out_.put_u64(limits_.trace_cap);
   out_.put_text(protocol::path_text(library_));
-  out_.put_text(protocol::path_text(copy_.path));
+  out_.put_text({});  // no copy: the seat is alone in its process
+  out_.put_text(channel_->share_with(child_->native_process()));
   const bool answered = out_.send(child_->to_child()) && in_.receive(child_->from_child());
   const std::optional<std::string> verdict = watchdog_->disarm();
   if (verdict || !answered) {
@@ -83,7 +81,7 @@ void IsolatedLibrarySeat::load() {
     protocol::PayloadReader(in_.payload()).text(why);
     throw SetupError(why);
   }
-  if (in_.kind() != Kind::kLoaded) {
+  if (in_.kind() != Kind::kLoaded || !platform::make_nonblocking(child_->from_child())) {
     running_ = false;
     throw SetupError("cannot load library " + shown + ": the seat process broke the protocol");
   }
@@ -101,13 +99,22 @@ std::optional<std::chrono::nanoseconds> IsolatedLibrarySeat::play_turn(PlayerPor
 
 std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
   if (!running_) return std::nullopt;
-  watchdog_->arm(limits_.turn_limit, "no answer within " + seconds_text(limits_.turn_limit));
+  const std::string late_reason = "no answer within " + seconds_text(limits_.turn_limit);
+  watchdog_->arm(limits_.turn_limit, late_reason);
+  // The watchdog stops the child at the limit; this bound holds even if it
+  // were late.
+  const auto deadline = platform::SharedChannel::Clock::now() + limits_.turn_limit + kEndGrace;
+  const platform::PipeEnd::Native peer = platform::seat_liveness(*child_);
   out_.start(request);
   bool ok = send_snapshot(port);
   bool broken = false;
+  bool late = false;
   std::optional<std::uint64_t> done;
   while (ok && !done) {
-    ok = in_.receive(child_->from_child());
+    const platform::SharedChannel::Received got = channel_->receive(in_, deadline, peer);
+    ok = got == platform::SharedChannel::Received::kMessage;
+    late = got == platform::SharedChannel::Received::kTimedOut;
+    broken = got == platform::SharedChannel::Received::kBroken;
     if (!ok) break;
     if (in_.kind() == Kind::kAction) {
       ok = answer_action(port, broken);
@@ -127,6 +134,8 @@ std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort&
   const std::optional<std::string> verdict = watchdog_->disarm();
   if (verdict) {
     give_up(*verdict);
+  } else if (late) {
+    give_up(late_reason);
   } else if (broken) {
     give_up("broke the seat protocol");
   } else if (!ok) {
@@ -143,7 +152,7 @@ std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort&
 bool IsolatedLibrarySeat::send_snapshot(PlayerPort& port) {
   snapshot_.capture(port);
   snapshot_.append_words(out_.words());
-  return out_.send(child_->to_child());
+  return channel_->send(out_);
 }
 
 bool IsolatedLibrarySeat::answer_action(PlayerPort& port, bool& broken) {

@@ -3,10 +3,12 @@
 // output costs only its own seat: the seat forfeits and the match goes on.
 //
 // The child's standard output is the seat's trace file. At the start of each
-// call, and after each action, the arena sends the child a snapshot of every
-// query's answer (QuerySnapshot); the child answers the library's queries
-// from it and sends only the actions (aller_xy, poser_bombe), which the arena
-// plays through the real PlayerPort. A turn costs 1 + (actions) round trips.
+// call, and after each action, the arena hands the child a snapshot of every
+// query's answer (QuerySnapshot) through memory both map (SharedChannel);
+// the child answers the library's queries from it and hands back only the
+// actions (aller_xy, poser_bombe), which the arena plays through the real
+// PlayerPort. A turn costs 1 + (actions) round trips. The pipes carry the
+// load and tell either side when the other is gone.
 #ifndef ARENA_CORE_ISOLATED_LIBRARY_SEAT_H
 #define ARENA_CORE_ISOLATED_LIBRARY_SEAT_H
 
@@ -19,6 +21,7 @@
 
 #include "hosting/child_process.h"
 #include "hosting/query_snapshot.h"
+#include "hosting/shared_channel.h"
 #include "hosting/seat_protocol.h"
 #include "hosting/watchdog.h"
 #include "rules/seat.h"
@@ -48,16 +51,9 @@ class IsolatedLibrarySeat final : public Seat {
   // The tour() call as the child timed it.
   std::optional<std::chrono::nanoseconds> play_turn(PlayerPort& port) override;
 
-  const std::filesystem::path& copy_path() const { return copy_.path; }
   long child_id() const { return child_->id(); }
 
  private:
-  // Removes the private copy once the child that loaded it is gone.
-  struct RemovedWhenDone {
-    std::filesystem::path path;
-    ~RemovedWhenDone();
-  };
-
   void load();
   // Runs one library call to its end, serving its actions; the call's time,
   // or nothing when the seat forfeited.
@@ -69,7 +65,7 @@ class IsolatedLibrarySeat final : public Seat {
 
   std::filesystem::path library_;
   IsolationLimits limits_;
-  RemovedWhenDone copy_;  // before child_: removed after the child is reaped
+  std::optional<platform::SharedChannel> channel_;  // before child_: unmapped after the child is reaped
   std::unique_ptr<platform::ChildOutputFile> trace_;
   std::unique_ptr<platform::ChildProcess> child_;
   std::unique_ptr<Watchdog> watchdog_;  // after child_: stopped before it

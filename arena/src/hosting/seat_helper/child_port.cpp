@@ -29,7 +29,9 @@ std::int32_t ChildPort::act(protocol::Action action, std::int32_t x, std::int32_
   message_.put(static_cast<std::int32_t>(action));
   message_.put(x);
   message_.put(y);
-  if (!message_.send(*to_arena_) || !message_.receive(*from_arena_) ||
+  if (!channel_->send(message_) ||
+      channel_->receive(message_, platform::SharedChannel::Clock::time_point::max(), arena_) !=
+          platform::SharedChannel::Received::kMessage ||
       message_.kind() != protocol::Kind::kActionResult) {
     std::_Exit(kArenaGone);
   }

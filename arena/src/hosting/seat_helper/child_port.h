@@ -1,7 +1,7 @@
 // The services as a seat's child process serves them to its library: the
 // queries from the latest snapshot the arena sent, the actions sent to the
-// arena, which plays them and answers with their result and a fresh
-// snapshot. The child serves one library, on one thread.
+// arena through the shared channel, which plays them and answers with their
+// result and a fresh snapshot. The child serves one library, on one thread.
 #ifndef ARENA_SEAT_CHILD_PORT_H
 #define ARENA_SEAT_CHILD_PORT_H
 
@@ -10,6 +10,7 @@
 
 #include "hosting/pipe_end.h"
 #include "hosting/query_snapshot.h"
+#include "hosting/shared_channel.h"
 #include "hosting/seat_protocol.h"
 #include "ia/host_api.h"
 
@@ -17,7 +18,8 @@ namespace arena::seat {
 
 class ChildPort {
  public:
-  ChildPort(platform::PipeEnd& from_arena, platform::PipeEnd& to_arena) : from_arena_(&from_arena), to_arena_(&to_arena) {}
+  // `arena` tells when the arena is gone (see SharedChannel::receive).
+  ChildPort(platform::SharedChannel& channel, platform::PipeEnd::Native arena) : channel_(&channel), arena_(arena) {}
 
   // The snapshot of a kInit or kTurn message; false when it is none.
   bool take_snapshot(std::span<const std::int32_t> words) { return snapshot_.from_words(words); }
@@ -52,8 +54,8 @@ class ChildPort {
   // Ends the process when the arena is gone or answers nonsense.
   std::int32_t act(protocol::Action action, std::int32_t x, std::int32_t y) const;
 
-  platform::PipeEnd* from_arena_;
-  platform::PipeEnd* to_arena_;
+  platform::SharedChannel* channel_;
+  platform::PipeEnd::Native arena_;
   mutable QuerySnapshot snapshot_;
   mutable protocol::Message message_;
 };

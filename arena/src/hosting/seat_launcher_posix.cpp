@@ -1,0 +1,179 @@
+// The arena's side of the seat server: one per helper program, started on a
+// thread that lives as long as the arena (a child's parent-death signal
+// follows the thread that started its parent, and the seats are children of
+// the server's parent), asked for each seat over a socket that carries the
+// seat's descriptors.
+#include "hosting/seat_launcher.h"
+
+#include <cerrno>
+#include <condition_variable>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <functional>
+#include <linux/close_range.h>
+#include <map>
+#include <mutex>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+
+#include "hosting/seat_server_protocol.h"
+#include "rules/errors.h"
+
+namespace arena::platform {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Runs jobs on one thread that is never joined, so the processes it starts
+// keep it as their parent thread for the life of the arena.
+class LastingThread {
+ public:
+  static LastingThread& instance() {
+    static LastingThread* const thread = new LastingThread;  // never destroyed: the thread never ends
+    return *thread;
+  }
+
+  void run(const std::function<void()>& job) {
+    std::unique_lock<std::mutex> hold(mutex_);
+    job_ = &job;
+    done_ = false;
+    wake_.notify_all();
+    wake_.wait(hold, [this] { return done_; });
+  }
+
+ private:
+  LastingThread() { std::thread([this] { loop(); }).detach(); }
+
+  void loop() {
+    std::unique_lock<std::mutex> hold(mutex_);
+    for (;;) {
+      wake_.wait(hold, [this] { return job_ != nullptr; });
+      (*job_)();
+      job_ = nullptr;
+      done_ = true;
+      wake_.notify_all();
+    }
+  }
+
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  const std::function<void()>* job_ = nullptr;
+  bool done_ = false;
+};
+
+class SeatServer {
+ public:
+  // Throws SetupError.
+  explicit SeatServer(const fs::path& helper) {
+    int ends[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
+      throw SetupError(std::string("cannot make the seat server's socket: ") + std::strerror(errno));
+    }
+    socket_ = ends[0];
+    std::string error;
+    LastingThread::instance().run([&] { error = start(helper, ends[1]); });
+    close(ends[1]);
+    if (!error.empty()) {
+      close(socket_);
+      socket_ = -1;
+      throw SetupError(error);
+    }
+  }
+
+  // The seat's pid, or -1 when the server is gone.
+  long fork_seat(const int (&descriptors)[seat_server::kDescriptors]) {
+    std::lock_guard<std::mutex> hold(mutex_);
+    if (socket_ < 0) return -1;
+    if (!seat_server::send_descriptors(socket_, descriptors)) return -1;
+    std::int64_t pid = -1;
+    for (;;) {
+      const ssize_t got = recv(socket_, &pid, sizeof pid, 0);
+      if (got < 0 && errno == EINTR) continue;
+      if (got != static_cast<ssize_t>(sizeof pid)) pid = -1;
+      break;
+    }
+    return static_cast<long>(pid);
+  }
+
+ private:
+  // On the lasting thread. Builds everything before fork: after it, only
+  // async-signal-safe calls.
+  static std::string start(const fs::path& helper, int server_end) {
+    std::string path = helper.string();
+    std::string flag = "--server";
+    std::string socket_text = std::to_string(server_end);
+    char* argv[] = {path.data(), flag.data(), socket_text.data(), nullptr};
+    const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
+    const pid_t pid = fork();
+    if (pid == 0) {
+      sigset_t none;
+      sigemptyset(&none);
+      sigprocmask(SIG_SETMASK, &none, nullptr);
+      if (nothing >= 0) {
+        dup2(nothing, STDIN_FILENO);
+        dup2(nothing, STDOUT_FILENO);
+        dup2(nothing, STDERR_FILENO);
+      }
+      close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+      fcntl(server_end, F_SETFD, 0);
+      execv(path.c_str(), argv);
+      _exit(127);
+    }
+    const int error = errno;
+    if (nothing >= 0) close(nothing);
+    if (pid < 0) return "cannot start '" + path + "': " + std::strerror(error);
+    return {};
+  }
+
+  std::mutex mutex_;
+  int socket_ = -1;
+};
+
+SeatServer& server_for(const fs::path& helper) {
+  static std::mutex mutex;
+  static std::map<fs::path, std::unique_ptr<SeatServer>>* const servers = new std::map<fs::path, std::unique_ptr<SeatServer>>;
+  std::lock_guard<std::mutex> hold(mutex);
+  std::unique_ptr<SeatServer>& server = (*servers)[helper];
+  if (!server) server = std::make_unique<SeatServer>(helper);
+  return *server;
+}
+
+struct Pipe {
+  int read = -1;
+  int write = -1;
+  ~Pipe() {
+    if (read >= 0) close(read);
+    if (write >= 0) close(write);
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const ChildOutputFile& output,
+                                                 const SharedChannel& channel) {
+  Pipe to;
+  Pipe from;
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw SetupError(std::string("cannot make a pipe: ") + std::strerror(errno));
+  to.read = ends[0];
+  to.write = ends[1];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw SetupError(std::string("cannot make a pipe: ") + std::strerror(errno));
+  from.read = ends[0];
+  from.write = ends[1];
+  const int descriptors[seat_server::kDescriptors] = {static_cast<int>(output.native()), to.read, from.write,
+                                                      static_cast<int>(channel.region())};
+  const long pid = server_for(helper).fork_seat(descriptors);
+  if (pid <= 0) throw SetupError("cannot start '" + helper.string() + "': the seat server is gone");
+  auto child = std::make_unique<ChildProcess>(pid, PipeEnd(std::exchange(to.write, -1)),
+                                              PipeEnd(std::exchange(from.read, -1)));
+  return child;
+}
+
+PipeEnd::Native seat_liveness(ChildProcess& child) {
+  return child.from_child().native();
+}
+
+}  // namespace arena::platform

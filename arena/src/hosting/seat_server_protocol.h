@@ -1,0 +1,17 @@
+// Between the arena and its seat server (Linux): per seat, the arena sends
+// one packet carrying the seat's descriptors, and the server answers with the
+// seat's process id (int64, -1 when it could not fork).
+#pragma once
+
+namespace arena::seat_server {
+
+// The trace file (standard output and error), the pipe from the arena, the
+// pipe to the arena, the channel's shared memory.
+inline constexpr int kDescriptors = 4;
+
+bool send_descriptors(int socket, const int (&descriptors)[kDescriptors]);
+// False at the end of the socket (the arena is gone) or for a packet that
+// is not a seat's.
+bool receive_descriptors(int socket, int (&descriptors)[kDescriptors]);
+
+}  // namespace arena::seat_server
