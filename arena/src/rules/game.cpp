@@ -246,11 +246,16 @@ int Game::distance(int p, int x, int y) {
   return field_.distance(target);
 }
 
+MoveOutcome move_outcome(int distance, int moves_left) {
+  if (distance < 0 || distance > moves_left) return MoveOutcome::kRefused;
+  return distance == 0 ? MoveOutcome::kStays : MoveOutcome::kWalks;
+}
+
 bool Game::move_to(int p, int x, int y) {
   const int d = distance(p, x, y);
   PlayerState& s = players_[at(p)];
-  if (d < 0 || d > s.moves_left) return false;
-  if (d == 0) return true;
+  const MoveOutcome outcome = move_outcome(d, s.moves_left);
+  if (outcome != MoveOutcome::kWalks) return outcome == MoveOutcome::kStays;
   const int start = s.cell;
   const int target = index(x, y);
   // Walk the path from the start: collect it backwards from the target.

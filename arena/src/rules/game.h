@@ -136,6 +136,12 @@ class PathField {
   bool complete_ = false;
 };
 
+// What a move does, from the distance to its cell (-1: unreachable) and
+// the moves left: it is refused, succeeds without walking (the player's own
+// cell), or walks. Only a walk changes the game.
+enum class MoveOutcome : std::uint8_t { kRefused, kStays, kWalks };
+MoveOutcome move_outcome(int distance, int moves_left);
+
 class Game {
  public:
   static constexpr int kNoLimit = 1 << 30;
