@@ -11,9 +11,11 @@
 #include "hosting/isolated_library_seat.h"
 #include "hosting/library_seat.h"
 #include "hosting/platform.h"
+#include "hosting/query_snapshot.h"
 #include "rules/bots.h"
 #include "rules/errors.h"
 #include "rules/match.h"
+#include "rules/player_port.h"
 #include "rules/rng.h"
 #include "test_files.h"
 
@@ -229,6 +231,69 @@ TEST(ArenaIsolation, TwoCopiesOfTheLibraryTraceOneBannerPerTurn) {
   }
   expect_nothing_left(trails);
   fs::remove_all(traces);
+}
+
+// A seat's process answers the actions that change nothing (a refused move
+// or drop, a move to the player's own cell) from its snapshot, without the
+// arena. Through a seeded game, every cell of the board and around it: where
+// the snapshot says so, the arena's game gives the same answer and its
+// snapshot stays the same; elsewhere the move is played and succeeds.
+TEST(ArenaIsolation, ActionsAnsweredFromTheSnapshotAreTheGamesAnswers) {
+  GameConfig config;
+  config.height = 9;
+  config.width = 11;
+  Game game(config);
+  std::vector<std::unique_ptr<Seat>> bots;
+  for (int p = 0; p < config.players; ++p) {
+    bots.push_back(make_bot("greedy", derive_seed(config.seed, static_cast<std::size_t>(p))));
+    PlayerPort port(game, p);
+    bots.back()->start(port);
+  }
+  auto words_of = [](const PlayerPort& port) {
+    QuerySnapshot snapshot;
+    snapshot.capture(port);
+    std::vector<std::int32_t> words;
+    snapshot.append_words(words);
+    return words;
+  };
+  int settled = 0;
+  int walked = 0;
+  for (int round = 1; round <= 40 && !game.over(); ++round) {
+    game.begin_round();
+    for (int p = 0; p < config.players; ++p) {
+      if (!game.player(p).alive) continue;
+      game.begin_turn(p);
+      QuerySnapshot snapshot;
+      snapshot.capture(PlayerPort(game, p));
+      const std::vector<std::int32_t> before = words_of(PlayerPort(game, p));
+      for (int x = -1; x <= config.height; ++x) {
+        for (int y = -1; y <= config.width; ++y) {
+          Game copy = game;
+          const MoveOutcome outcome = move_outcome(snapshot.distance(x, y), snapshot.deplacements_restants());
+          const std::int32_t result = PlayerPort(copy, p).aller_xy(x, y);
+          if (outcome == MoveOutcome::kWalks) {
+            EXPECT_EQ(result, 1) << x << "," << y;
+            ++walked;
+          } else {
+            EXPECT_EQ(result, outcome == MoveOutcome::kStays ? 1 : 0) << x << "," << y;
+            EXPECT_TRUE(words_of(PlayerPort(copy, p)) == before) << "a move to " << x << "," << y << " changed the game";
+            ++settled;
+          }
+        }
+      }
+      Game copy = game;
+      const std::int32_t dropped = PlayerPort(copy, p).poser_bombe();
+      EXPECT_EQ(dropped, snapshot.peut_poser_bombe());
+      if (dropped == 0) {
+        EXPECT_TRUE(words_of(PlayerPort(copy, p)) == before) << "a refused drop changed the game";
+      }
+      PlayerPort port(game, p);
+      bots[static_cast<std::size_t>(p)]->play_turn(port);
+    }
+    game.end_round();
+  }
+  EXPECT_GT(settled, 0);
+  EXPECT_GT(walked, 0);
 }
 
 TEST(ArenaIsolation, RefusedLibrariesAndAMissingHelper) {

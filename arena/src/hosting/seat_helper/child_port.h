@@ -13,6 +13,7 @@
 #include "hosting/shared_channel.h"
 #include "hosting/seat_protocol.h"
 #include "ia/host_api.h"
+#include "rules/game.h"
 
 namespace arena::seat {
 
@@ -47,8 +48,21 @@ class ChildPort {
   std::int32_t puissance_joueur(std::int32_t p) const { return snapshot_.puissance_joueur(p); }
   std::int32_t info_joueur_a(std::int32_t p) const { return snapshot_.info_joueur_a(p); }
   std::int32_t info_joueur_b(std::int32_t p) const { return snapshot_.info_joueur_b(p); }
-  std::int32_t aller_xy(std::int32_t x, std::int32_t y) const { return act(protocol::Action::kMove, x, y); }
-  std::int32_t poser_bombe() const { return act(protocol::Action::kDrop, 0, 0); }
+  // An action that leaves the game as it is (a refused move or drop, a move
+  // to the player's own cell) is answered here from the snapshot, by the
+  // rules' own test: only the arena could play it, and it would answer the
+  // same and send back the same snapshot. One round trip fewer for each.
+  std::int32_t aller_xy(std::int32_t x, std::int32_t y) const {
+    switch (move_outcome(snapshot_.distance(x, y), snapshot_.deplacements_restants())) {
+      case MoveOutcome::kRefused: return 0;
+      case MoveOutcome::kStays: return 1;
+      case MoveOutcome::kWalks: break;
+    }
+    return act(protocol::Action::kMove, x, y);
+  }
+  std::int32_t poser_bombe() const {
+    return snapshot_.peut_poser_bombe() == 0 ? 0 : act(protocol::Action::kDrop, 0, 0);
+  }
 
  private:
   // Ends the process when the arena is gone or answers nonsense.
