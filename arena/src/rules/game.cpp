@@ -91,6 +91,103 @@ void Game::reset(const GameConfig& config) {
   }
 }
 
+// ---- turn state ------------------------------------------------------------
+
+namespace {
+
+enum TurnStateHeader : std::size_t {
+  kHeight, kWidth, kPlayers, kRoundLimit, kMovesPerTurn, kSeed, kRound, kAliveCount, kBombCount, kHeaderWords
+};
+constexpr std::size_t kBombWords = 5;
+constexpr std::size_t kPlayerWords = 16;
+constexpr int kLastTerrain = static_cast<int>(Terrain::kBonusMove);
+constexpr int kLastDeathCause = static_cast<int>(DeathCause::kForfeit);
+
+}  // namespace
+
+// One word per cell: terrain, fire and occupants in its three low bytes.
+void Game::save_turn_state(std::vector<std::int32_t>& out) const {
+  out.push_back(config_.height);
+  out.push_back(config_.width);
+  out.push_back(config_.players);
+  out.push_back(config_.round_limit);
+  out.push_back(config_.moves_per_turn);
+  out.push_back(0);  // the seed: only the board's generation reads it
+  out.push_back(round_);
+  out.push_back(alive_count_);
+  out.push_back(static_cast<std::int32_t>(bombs_.size()));
+  for (int c = 0; c < cell_count(); ++c) {
+    out.push_back(static_cast<std::int32_t>(terrain_[at(c)]) | (static_cast<std::int32_t>(fire_[at(c)]) << 8) |
+                  (static_cast<std::int32_t>(occupants_[at(c)]) << 16));
+  }
+  for (const Bomb& b : bombs_) out.insert(out.end(), {b.cell, b.owner, b.fuse, b.power, b.exploding ? 1 : 0});
+  for (const PlayerState& s : players_) {
+    out.insert(out.end(), {s.cell, s.alive ? 1 : 0, s.power, s.bomb_capacity, s.bombs_left, s.moves_per_turn,
+                           s.moves_left, static_cast<std::int32_t>(s.death_cause), s.killer, s.death_round,
+                           s.bombs_dropped, s.blocks_destroyed, s.bonuses_taken, s.turns_played, s.moves_walked,
+                           s.turn_moves});
+  }
+}
+
+bool Game::load_turn_state(std::span<const std::int32_t> words) {
+  if (words.size() < kHeaderWords) return false;
+  GameConfig config;
+  config.height = words[kHeight];
+  config.width = words[kWidth];
+  config.players = words[kPlayers];
+  config.round_limit = words[kRoundLimit];
+  config.moves_per_turn = words[kMovesPerTurn];
+  if (!config_error(config).empty() || words[kBombCount] < 0) return false;
+  const auto n = static_cast<std::size_t>(config.height) * static_cast<std::size_t>(config.width);
+  const auto bomb_count = static_cast<std::size_t>(words[kBombCount]);
+  if (bomb_count > n) return false;
+  const auto players = static_cast<std::size_t>(config.players);
+  if (words.size() != kHeaderWords + n + bomb_count * kBombWords + players * kPlayerWords) return false;
+
+  if (config.height != config_.height || config.width != config_.width) {
+    config_ = config;
+    reset(config);  // sizes every table for the new board
+  }
+  config_ = config;
+  round_ = words[kRound];
+  alive_count_ = words[kAliveCount];
+  const std::int32_t* at_word = words.data() + kHeaderWords;
+  for (std::size_t c = 0; c < n; ++c) {
+    const std::int32_t w = *at_word++;
+    const int terrain = w & 0xFF;
+    if (terrain > kLastTerrain || (w >> 24) != 0) return false;
+    terrain_[c] = static_cast<Terrain>(terrain);
+    hidden_[c] = Terrain::kEmpty;
+    fire_[c] = static_cast<std::uint8_t>((w >> 8) & 0xFF);
+    occupants_[c] = static_cast<std::uint8_t>((w >> 16) & 0xFF);
+    bomb_at_[c] = kNoBomb;
+  }
+  bombs_.clear();
+  for (std::size_t i = 0; i < bomb_count; ++i, at_word += kBombWords) {
+    const Bomb b{at_word[0], at_word[1], at_word[2], at_word[3], at_word[4] != 0};
+    if (b.cell < 0 || static_cast<std::size_t>(b.cell) >= n || bomb_at_[at(b.cell)] != kNoBomb) return false;
+    bomb_at_[at(b.cell)] = static_cast<std::uint16_t>(bombs_.size());
+    bombs_.push_back(b);
+  }
+  players_.assign(players, PlayerState{});
+  for (PlayerState& s : players_) {
+    const std::int32_t* w = at_word;
+    at_word += kPlayerWords;
+    if (w[0] < 0 || static_cast<std::size_t>(w[0]) >= n || w[7] < 0 || w[7] > kLastDeathCause) return false;
+    s = PlayerState{w[0], w[1] != 0, w[2], w[3], w[4], w[5], w[6], static_cast<DeathCause>(w[7]), w[8], w[9],
+                    w[10], w[11], w[12], w[13], w[14], w[15]};
+  }
+  fire_cells_.clear();
+  for (std::size_t c = 0; c < n; ++c) {
+    if (fire_[c] != 0) fire_cells_.push_back(static_cast<std::uint16_t>(c));
+    update_walk(static_cast<int>(c));
+  }
+  events_.clear();
+  ++walk_version_;
+  field_.origin_ = -1;
+  return true;
+}
+
 void Game::generate_board() {
   const int h = config_.height;
   const int w = config_.width;

@@ -150,6 +150,15 @@ class Game {
   // Starts a new match: generates the board from the seed, places the players.
   void reset(const GameConfig& config);
 
+  // What one player's turn reads and changes, as 32-bit words: the board as
+  // the players see it (no hidden bonus), its bombs and fire, every player,
+  // the round. A library seat's process plays the turn on a game made from
+  // them, through the same code.
+  void save_turn_state(std::vector<std::int32_t>& out) const;
+  // Makes this game the one the words describe (events cleared, nothing
+  // hidden under the blocks); false when they describe none.
+  bool load_turn_state(std::span<const std::int32_t> words);
+
   const GameConfig& config() const { return config_; }
   int height() const { return config_.height; }
   int width() const { return config_.width; }
