@@ -99,89 +99,88 @@ std::optional<std::chrono::nanoseconds> IsolatedLibrarySeat::play_turn(PlayerPor
 
 std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
   if (!running_) return std::nullopt;
+  using Received = platform::SharedChannel::Received;
   const std::string late_reason = "no answer within " + seconds_text(limits_.turn_limit);
   watchdog_->arm(limits_.turn_limit, late_reason);
   // The watchdog stops the child at the limit; this bound holds even if it
   // were late.
   const auto deadline = platform::SharedChannel::Clock::now() + limits_.turn_limit + kEndGrace;
-  const platform::PipeEnd::Native peer = platform::seat_liveness(*child_);
   out_.start(request);
-  bool ok = send_snapshot(port);
-  bool broken = false;
-  bool late = false;
+  out_.put(port.player());
+  port.game().save_turn_state(out_.words());
+  const Received got =
+      channel_->send(out_) ? channel_->receive(in_, deadline, platform::seat_liveness(*child_)) : Received::kBroken;
+  const std::optional<std::string> verdict = watchdog_->disarm();
   std::optional<std::uint64_t> done;
-  while (ok && !done) {
-    const platform::SharedChannel::Received got = channel_->receive(in_, deadline, peer);
-    ok = got == platform::SharedChannel::Received::kMessage;
-    late = got == platform::SharedChannel::Received::kTimedOut;
-    broken = got == platform::SharedChannel::Received::kBroken;
-    if (!ok) break;
-    if (in_.kind() == Kind::kAction) {
-      ok = answer_action(port, broken);
-    } else if (in_.kind() == Kind::kCallDone) {
-      std::uint64_t ns = 0;
-      if (protocol::PayloadReader(in_.payload()).u64(ns)) {
-        done = ns;
-      } else {
-        broken = true;
-        ok = false;
-      }
+  bool broken = got == Received::kBroken;
+  if (got == Received::kMessage) {
+    protocol::PayloadReader reader(in_.payload());
+    std::uint64_t ns = 0;
+    std::int32_t result = 0;
+    if (in_.kind() == Kind::kCallDone && reader.u64(ns) && reader.word(result) && play_journal(port, reader.rest(), true)) {
+      done = ns;
     } else {
       broken = true;
-      ok = false;
     }
   }
-  const std::optional<std::string> verdict = watchdog_->disarm();
   if (verdict) {
-    give_up(*verdict);
-  } else if (late) {
-    give_up(late_reason);
+    give_up(*verdict, &port);
+  } else if (got == Received::kTimedOut) {
+    give_up(late_reason, &port);
   } else if (broken) {
-    give_up("broke the seat protocol");
-  } else if (!ok) {
+    give_up("broke the seat protocol", nullptr);
+  } else if (got == Received::kPeerGone) {
     const platform::ChildExit ended = child_->wait(kEndGrace);
-    give_up(ended.passed_file_size_cap ? cap_reason() : ended.text());
+    give_up(ended.passed_file_size_cap ? cap_reason() : ended.text(), &port);
   } else if (trace_->size() >= limits_.trace_cap) {
-    give_up(cap_reason());
+    give_up(cap_reason(), nullptr);
   } else {
     return done;
   }
   return std::nullopt;
 }
 
-bool IsolatedLibrarySeat::send_snapshot(PlayerPort& port) {
-  snapshot_.capture(port);
-  snapshot_.append_words(out_.words());
-  return channel_->send(out_);
+// The journal's count, then its entries; each action must answer 1 on the
+// real game as it did on the child's copy. A journal must be whole only
+// when the call ended.
+bool IsolatedLibrarySeat::play_journal(PlayerPort& port, std::span<const std::int32_t> words, bool whole) {
+  if (words.empty() || words[0] < 0) return false;
+  const auto count = static_cast<std::size_t>(words[0]);
+  const std::size_t available = (words.size() - 1) / protocol::kJournalEntryWords;
+  if (whole ? words.size() != 1 + count * protocol::kJournalEntryWords : count > available) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int32_t* entry = &words[1 + i * protocol::kJournalEntryWords];
+    std::int32_t result = 0;
+    if (entry[0] == static_cast<std::int32_t>(protocol::Action::kMove)) {
+      result = port.aller_xy(entry[1], entry[2]);
+    } else if (entry[0] == static_cast<std::int32_t>(protocol::Action::kDrop)) {
+      result = port.poser_bombe();
+    }
+    if (result != 1) return false;
+  }
+  return true;
 }
 
-bool IsolatedLibrarySeat::answer_action(PlayerPort& port, bool& broken) {
-  protocol::PayloadReader reader(in_.payload());
-  std::int32_t action = 0;
-  std::int32_t x = 0;
-  std::int32_t y = 0;
-  if (!reader.word(action) || !reader.word(x) || !reader.word(y)) {
-    broken = true;
-    return false;
-  }
-  std::int32_t result = 0;
-  if (action == static_cast<std::int32_t>(protocol::Action::kMove)) {
-    result = port.aller_xy(x, y);
-  } else if (action == static_cast<std::int32_t>(protocol::Action::kDrop)) {
-    result = port.poser_bombe();
-  } else {
-    broken = true;
-    return false;
-  }
-  out_.start(Kind::kActionResult);
-  out_.put(result);
-  return send_snapshot(port);
+// What a child that did not finish its call did before: its journal in the
+// shared frame, read once the child is gone.
+void IsolatedLibrarySeat::play_unfinished_journal(PlayerPort& port) {
+  const std::span<std::int32_t> frame = channel_->frame();
+  if (frame[0] != static_cast<std::int32_t>(Kind::kCallDone)) return;
+  const std::size_t at = 2 + protocol::kJournalAt;
+  const std::size_t room = (frame.size() - at - 1) / protocol::kJournalEntryWords;
+  const std::int32_t count = frame[at];
+  if (count < 0 || static_cast<std::size_t>(count) > room) return;
+  const std::size_t size = 1 + static_cast<std::size_t>(count) * protocol::kJournalEntryWords;
+  const std::vector<std::int32_t> journal(frame.begin() + static_cast<std::ptrdiff_t>(at),
+                                          frame.begin() + static_cast<std::ptrdiff_t>(at + size));
+  play_journal(port, journal, true);
 }
 
-void IsolatedLibrarySeat::give_up(std::string reason) {
+void IsolatedLibrarySeat::give_up(std::string reason, PlayerPort* unfinished_call) {
   running_ = false;
   child_->kill();
   child_->wait(kEndGrace);
+  if (unfinished_call != nullptr) play_unfinished_journal(*unfinished_call);
   forfeit(std::move(reason));
 }
 

@@ -2,13 +2,14 @@
 // arena_seat helper), so that a library that crashes, hangs or floods its
 // output costs only its own seat: the seat forfeits and the match goes on.
 //
-// The child's standard output is the seat's trace file. At the start of each
-// call, and after each action, the arena hands the child a snapshot of every
-// query's answer (QuerySnapshot) through memory both map (SharedChannel);
-// the child answers the library's queries from it and hands back only the
-// actions (aller_xy, poser_bombe), which the arena plays through the real
-// PlayerPort. A turn costs 1 + (actions) round trips. The pipes carry the
-// load and tell either side when the other is gone.
+// The child's standard output is the seat's trace file. Each call (init_ia,
+// tour) is one exchange through memory both processes map (SharedChannel):
+// the arena sends the game's turn state, the child plays the call on its own
+// copy of the game through the same PlayerPort, so the library reads and
+// does exactly what it would in the arena, and sends back the call's time
+// and the journal of the actions that changed its copy, which the arena
+// then plays on the real game. The pipes carry the load and tell either
+// side when the other is gone.
 #ifndef ARENA_CORE_ISOLATED_LIBRARY_SEAT_H
 #define ARENA_CORE_ISOLATED_LIBRARY_SEAT_H
 
@@ -17,10 +18,10 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "hosting/child_process.h"
-#include "hosting/query_snapshot.h"
 #include "hosting/shared_channel.h"
 #include "hosting/seat_protocol.h"
 #include "hosting/watchdog.h"
@@ -58,9 +59,11 @@ class IsolatedLibrarySeat final : public Seat {
   // Runs one library call to its end, serving its actions; the call's time,
   // or nothing when the seat forfeited.
   std::optional<std::uint64_t> call(protocol::Kind request, PlayerPort& port);
-  bool send_snapshot(PlayerPort& port);
-  bool answer_action(PlayerPort& port, bool& broken);
-  void give_up(std::string reason);
+  bool play_journal(PlayerPort& port, std::span<const std::int32_t> words, bool whole);
+  void play_unfinished_journal(PlayerPort& port);
+  // Stops the child; the journal of the call it did not finish, if any, is
+  // played first, as its actions took effect when it made them.
+  void give_up(std::string reason, PlayerPort* unfinished_call);
   std::string cap_reason() const;
 
   std::filesystem::path library_;
@@ -70,7 +73,6 @@ class IsolatedLibrarySeat final : public Seat {
   std::unique_ptr<platform::ChildProcess> child_;
   std::unique_ptr<Watchdog> watchdog_;  // after child_: stopped before it
   bool running_ = false;
-  QuerySnapshot snapshot_;
   protocol::Message out_;
   protocol::Message in_;
 };

@@ -1,8 +1,10 @@
 // The messages between the arena and a library seat's child process. A
 // message is one frame of 32-bit words in the machine's own byte order (both
 // ends come from the same build): its kind, its payload's word count, then
-// the payload. A turn is the arena's kTurn, then per action the child's
-// kAction and the arena's kActionResult, then the child's kCallDone.
+// the payload. The load travels on the pipes; a call is the arena's kInit or
+// kTurn and the child's kCallDone through the shared channel, one exchange:
+// the child plays the call on its own copy of the game and journals the
+// actions that changed it, which the arena then plays on the real game.
 #ifndef ARENA_CORE_SEAT_PROTOCOL_H
 #define ARENA_CORE_SEAT_PROTOCOL_H
 
@@ -18,16 +20,23 @@
 namespace arena::protocol {
 
 enum class Kind : std::int32_t {
-  kLoad = 1,      // arena: output cap (u64), library file, private copy (texts)
-  kLoaded,        // child: the library is loaded and has every exported name
-  kLoadFailed,    // child: why not (text)
-  kInit,          // arena: snapshot; the child calls init_ptr_fonctions and init_ia
-  kTurn,          // arena: snapshot; the child calls tour
-  kAction,        // child: action, x, y (the library called aller_xy or poser_bombe)
-  kActionResult,  // arena: the action's answer, then a fresh snapshot
-  kCallDone,      // child: the call's nanoseconds (u64), its return value
-  kQuit,          // arena: unload and end
+  kLoad = 1,    // arena: output cap (u64), library file, private copy, channel (texts)
+  kLoaded,      // child: the library is loaded and has every exported name
+  kLoadFailed,  // child: why not (text)
+  kInit,        // arena: player, turn state; the child calls init_ptr_fonctions and init_ia
+  kTurn,        // arena: player, turn state; the child calls tour
+  kCallDone,    // child: the call's nanoseconds (u64), its return value, then the journal
+  kQuit,        // arena: unload and end
 };
+
+// The journal of a call, kCallDone's payload after the nanoseconds and the
+// return value: the count of entries, then per entry an Action, x and y.
+// Only actions that changed the game are journaled (a move that walked, a
+// bomb dropped); each answered 1. The child writes each entry, then the
+// count, as the library acts, so the journal of a child that dies in a call
+// holds what it did before.
+inline constexpr std::size_t kJournalAt = 3;  // payload word of the count
+inline constexpr std::size_t kJournalEntryWords = 3;
 
 enum class Action : std::int32_t { kMove = 1, kDrop = 2 };
 

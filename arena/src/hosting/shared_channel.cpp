@@ -40,10 +40,16 @@ bool SharedChannel::send(protocol::Message& message) {
   frame[0] = words[0];
   frame[1] = static_cast<std::int32_t>(payload);
   if (payload > 0) std::memcpy(frame + 2, words.data() + 2, payload * sizeof(std::int32_t));
+  post();
+  return true;
+}
+
+std::span<std::int32_t> SharedChannel::frame() const { return {mapped_->frame, 2 + kCapacityWords}; }
+
+void SharedChannel::post() {
   std::atomic<std::uint32_t>& mine = side_ == Side::kArena ? mapped_->to_seat : mapped_->to_arena;
   mine.fetch_add(1, std::memory_order_release);
   wake(mine);
-  return true;
 }
 
 // The count is read once: the other side may change the frame meanwhile,

@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "hosting/pipe_end.h"
@@ -58,6 +59,11 @@ class SharedChannel {
   // Copies the message into the frame and wakes the other side; false when
   // it does not fit.
   bool send(protocol::Message& message);
+  // The frame itself (kind, count, then kCapacityWords of payload), for a
+  // message written in place; post() sends it. The other side may write
+  // there too: whoever reads it copies first and checks what it copied.
+  std::span<std::int32_t> frame() const;
+  void post();
   // Waits for the other side's next message, at most until `deadline`, and
   // copies it out. `peer` tells when the other side is gone: on Linux a
   // non-blocking pipe end whose far end the other side holds; on Windows the

@@ -1,8 +1,10 @@
 #include "hosting/seat_helper/child_port.h"
 
 #include <array>
+#include <atomic>
 #include <cstdlib>
 
+#include "hosting/seat_helper/seat_service.h"
 #include "hosting/service_slots.h"
 
 namespace arena::seat {
@@ -14,8 +16,8 @@ ChildPort* current_port() { return served; }
 
 std::array<ia_service, IA_SERVICE_TABLE_SIZE> service_table = ServiceSlots<ChildPort, &current_port>::table();
 
-// Exit status when the arena went away in the middle of a call.
-constexpr int kArenaGone = 3;
+constexpr std::size_t kJournalCapacity =
+    (platform::SharedChannel::kCapacityWords - protocol::kJournalAt - 1) / protocol::kJournalEntryWords;
 
 }  // namespace
 
@@ -24,21 +26,52 @@ ia_service* ChildPort::table() {
   return service_table.data();
 }
 
-std::int32_t ChildPort::act(protocol::Action action, std::int32_t x, std::int32_t y) const {
-  message_.start(protocol::Kind::kAction);
-  message_.put(static_cast<std::int32_t>(action));
-  message_.put(x);
-  message_.put(y);
-  if (!channel_->send(message_) ||
-      channel_->receive(message_, platform::SharedChannel::Clock::time_point::max(), arena_) !=
-          platform::SharedChannel::Received::kMessage ||
-      message_.kind() != protocol::Kind::kActionResult) {
-    std::_Exit(kArenaGone);
-  }
-  protocol::PayloadReader reader(message_.payload());
-  std::int32_t result = 0;
-  if (!reader.word(result) || !snapshot_.from_words(reader.rest())) std::_Exit(kArenaGone);
+bool ChildPort::begin_call(std::span<const std::int32_t> payload) {
+  if (payload.empty() || !game_.load_turn_state(payload.subspan(1))) return false;
+  player_ = payload[0];
+  if (player_ < 0 || player_ >= game_.player_count()) return false;
+  const std::span<std::int32_t> frame = channel_->frame();
+  frame[0] = static_cast<std::int32_t>(protocol::Kind::kCallDone);
+  journaled_ = 0;
+  std::atomic_ref<std::int32_t>(frame[2 + protocol::kJournalAt]).store(0, std::memory_order_release);
+  return true;
+}
+
+void ChildPort::end_call(std::uint64_t ns, std::int32_t result) {
+  const std::span<std::int32_t> frame = channel_->frame();
+  frame[0] = static_cast<std::int32_t>(protocol::Kind::kCallDone);
+  frame[1] = static_cast<std::int32_t>(protocol::kJournalAt + 1 + journaled_ * protocol::kJournalEntryWords);
+  frame[2] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ns & 0xFFFFFFFFu));
+  frame[3] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ns >> 32));
+  frame[4] = result;
+  channel_->post();
+}
+
+std::int32_t ChildPort::aller_xy(std::int32_t x, std::int32_t y) const {
+  const PlayerPort here = port();
+  const bool walks = move_outcome(here.distance(x, y), here.deplacements_restants()) == MoveOutcome::kWalks;
+  const std::int32_t result = here.aller_xy(x, y);
+  if (walks) journal(protocol::Action::kMove, x, y);
   return result;
+}
+
+std::int32_t ChildPort::poser_bombe() const {
+  const std::int32_t result = port().poser_bombe();
+  if (result != 0) journal(protocol::Action::kDrop, 0, 0);
+  return result;
+}
+
+// The entry first, then the count that makes it part of the journal.
+void ChildPort::journal(protocol::Action action, std::int32_t x, std::int32_t y) const {
+  if (journaled_ >= kJournalCapacity) std::_Exit(kArenaGone);
+  const std::span<std::int32_t> frame = channel_->frame();
+  std::int32_t* entry = &frame[2 + protocol::kJournalAt + 1 + journaled_ * protocol::kJournalEntryWords];
+  entry[0] = static_cast<std::int32_t>(action);
+  entry[1] = x;
+  entry[2] = y;
+  ++journaled_;
+  std::atomic_ref<std::int32_t>(frame[2 + protocol::kJournalAt])
+      .store(static_cast<std::int32_t>(journaled_), std::memory_order_release);
 }
 
 }  // namespace arena::seat

@@ -62,12 +62,12 @@ int serve_seat(PipeEnd from_arena, PipeEnd to_arena, std::optional<SharedChannel
   // From here on the pipes only tell whether the arena is still there.
   if (!platform::make_nonblocking(from_arena)) return kArenaGone;
 
-  ChildPort port(*channel, from_arena.native());
+  ChildPort port(*channel);
   const auto forever = SharedChannel::Clock::time_point::max();
   while (channel->receive(message, forever, from_arena.native()) == SharedChannel::Received::kMessage) {
     const Kind kind = message.kind();
     if (kind == Kind::kQuit) return 0;
-    if ((kind != Kind::kInit && kind != Kind::kTurn) || !port.take_snapshot(message.payload())) return kArenaGone;
+    if ((kind != Kind::kInit && kind != Kind::kTurn) || !port.begin_call(message.payload())) return kArenaGone;
     std::uint64_t ns = 0;
     std::int32_t result = 0;
     if (kind == Kind::kInit) {
@@ -81,10 +81,7 @@ int serve_seat(PipeEnd from_arena, PipeEnd to_arena, std::optional<SharedChannel
     }
     // The trace holds each call's output whole once the arena hears back.
     std::fflush(stdout);
-    message.start(Kind::kCallDone);
-    message.put_u64(ns);
-    message.put(result);
-    if (!channel->send(message)) return kArenaGone;
+    port.end_call(ns, result);
   }
   return kArenaGone;
 }
