@@ -93,6 +93,14 @@ void Game::reset(const GameConfig& config) {
 
 // ---- turn state ------------------------------------------------------------
 
+// Inline: a turn state's load sets every cell.
+inline void Game::update_walk(int cell) {
+  const Terrain t = terrain_[at(cell)];
+  const bool open = (t == Terrain::kEmpty || is_bonus(t)) && bomb_at_[at(cell)] == kNoBomb;
+  walk_[at(cell)] = open ? 1 : 0;
+}
+
+
 namespace {
 
 enum TurnStateHeader : std::size_t {
@@ -107,37 +115,53 @@ constexpr int kLastDeathCause = static_cast<int>(DeathCause::kForfeit);
 
 // One word per cell: terrain, fire and occupants in its three low bytes.
 void Game::save_turn_state(std::vector<std::int32_t>& out) const {
-  out.push_back(config_.height);
-  out.push_back(config_.width);
-  out.push_back(config_.players);
-  out.push_back(config_.round_limit);
-  out.push_back(config_.moves_per_turn);
-  out.push_back(0);  // the seed: only the board's generation reads it
-  out.push_back(round_);
-  out.push_back(alive_count_);
-  out.push_back(static_cast<std::int32_t>(bombs_.size()));
-  for (int c = 0; c < cell_count(); ++c) {
-    out.push_back(static_cast<std::int32_t>(terrain_[at(c)]) | (static_cast<std::int32_t>(fire_[at(c)]) << 8) |
-                  (static_cast<std::int32_t>(occupants_[at(c)]) << 16));
+  const auto n = static_cast<std::size_t>(cell_count());
+  const std::size_t begin = out.size();
+  out.resize(begin + kHeaderWords + n + bombs_.size() * kBombWords + players_.size() * kPlayerWords);
+  std::int32_t* w = out.data() + begin;
+  w[kHeight] = config_.height;
+  w[kWidth] = config_.width;
+  w[kPlayers] = config_.players;
+  w[kRoundLimit] = config_.round_limit;
+  w[kMovesPerTurn] = config_.moves_per_turn;
+  w[kSeed] = 0;  // only the board's generation reads it
+  w[kRound] = round_;
+  w[kAliveCount] = alive_count_;
+  w[kBombCount] = static_cast<std::int32_t>(bombs_.size());
+  w += kHeaderWords;
+  for (std::size_t c = 0; c < n; ++c) {
+    *w++ = static_cast<std::int32_t>(terrain_[c]) | (static_cast<std::int32_t>(fire_[c]) << 8) |
+           (static_cast<std::int32_t>(occupants_[c]) << 16);
   }
-  for (const Bomb& b : bombs_) out.insert(out.end(), {b.cell, b.owner, b.fuse, b.power, b.exploding ? 1 : 0});
+  for (const Bomb& b : bombs_) {
+    *w++ = b.cell;
+    *w++ = b.owner;
+    *w++ = b.fuse;
+    *w++ = b.power;
+    *w++ = b.exploding ? 1 : 0;
+  }
   for (const PlayerState& s : players_) {
-    out.insert(out.end(), {s.cell, s.alive ? 1 : 0, s.power, s.bomb_capacity, s.bombs_left, s.moves_per_turn,
-                           s.moves_left, static_cast<std::int32_t>(s.death_cause), s.killer, s.death_round,
-                           s.bombs_dropped, s.blocks_destroyed, s.bonuses_taken, s.turns_played, s.moves_walked,
-                           s.turn_moves});
+    for (const std::int32_t v : {s.cell, s.alive ? 1 : 0, s.power, s.bomb_capacity, s.bombs_left, s.moves_per_turn,
+                                 s.moves_left, static_cast<std::int32_t>(s.death_cause), s.killer, s.death_round,
+                                 s.bombs_dropped, s.blocks_destroyed, s.bonuses_taken, s.turns_played,
+                                 s.moves_walked, s.turn_moves}) {
+      *w++ = v;
+    }
   }
 }
 
 bool Game::load_turn_state(std::span<const std::int32_t> words) {
   if (words.size() < kHeaderWords) return false;
-  GameConfig config;
+  GameConfig config = config_;
   config.height = words[kHeight];
   config.width = words[kWidth];
   config.players = words[kPlayers];
   config.round_limit = words[kRoundLimit];
   config.moves_per_turn = words[kMovesPerTurn];
-  if (!config_error(config).empty() || words[kBombCount] < 0) return false;
+  const bool same_config = config.height == config_.height && config.width == config_.width &&
+                           config.players == config_.players && config.round_limit == config_.round_limit &&
+                           config.moves_per_turn == config_.moves_per_turn;
+  if ((!same_config && !config_error(config).empty()) || words[kBombCount] < 0) return false;
   const auto n = static_cast<std::size_t>(config.height) * static_cast<std::size_t>(config.width);
   const auto bomb_count = static_cast<std::size_t>(words[kBombCount]);
   if (bomb_count > n) return false;
@@ -169,7 +193,7 @@ bool Game::load_turn_state(std::span<const std::int32_t> words) {
     bomb_at_[at(b.cell)] = static_cast<std::uint16_t>(bombs_.size());
     bombs_.push_back(b);
   }
-  players_.assign(players, PlayerState{});
+  players_.resize(players);
   for (PlayerState& s : players_) {
     const std::int32_t* w = at_word;
     at_word += kPlayerWords;
@@ -223,11 +247,6 @@ void Game::generate_board() {
   for (int c = 0; c < cell_count(); ++c) update_walk(c);
 }
 
-void Game::update_walk(int cell) {
-  const Terrain t = terrain_[at(cell)];
-  const bool open = (t == Terrain::kEmpty || is_bonus(t)) && bomb_at_[at(cell)] == kNoBomb;
-  walk_[at(cell)] = open ? 1 : 0;
-}
 
 int Game::occupant(int cell) const {
   const unsigned mask = occupants_[at(cell)];
@@ -349,8 +368,20 @@ MoveOutcome move_outcome(int distance, int moves_left) {
 }
 
 bool Game::move_to(int p, int x, int y) {
-  const int d = distance(p, x, y);
   PlayerState& s = players_[at(p)];
+  // The search need not go past the moves left: up to there it reaches the
+  // same cells by the same paths as a whole one, and a cell beyond is
+  // refused either way.
+  int d = -1;
+  if (s.alive && on_board(x, y)) {
+    const int cell = index(x, y);
+    if (cell == s.cell) {
+      d = 0;
+    } else {
+      ensure_paths(s.cell, s.moves_left);
+      d = field_.distance(cell);
+    }
+  }
   const MoveOutcome outcome = move_outcome(d, s.moves_left);
   if (outcome != MoveOutcome::kWalks) return outcome == MoveOutcome::kStays;
   const int start = s.cell;
