@@ -45,7 +45,7 @@ IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path
   }
   channel_ = platform::SharedChannel::create();
   trace_ = std::make_unique<platform::ChildOutputFile>(trace_file);
-  child_ = platform::start_seat_process(helper, *trace_, *channel_);
+  child_ = platform::start_seat_process(helper, library, *trace_, *channel_);
   running_ = true;
   watchdog_ = std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
                                          [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap,

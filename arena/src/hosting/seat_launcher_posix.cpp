@@ -16,6 +16,7 @@
 #include <mutex>
 #include <sys/prctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -67,14 +68,14 @@ class LastingThread {
 class SeatServer {
  public:
   // Throws SetupError.
-  explicit SeatServer(const fs::path& helper) {
+  SeatServer(const fs::path& helper, const fs::path& library) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
       throw SetupError(std::string("cannot make the seat server's socket: ") + std::strerror(errno));
     }
     socket_ = ends[0];
     std::string error;
-    LastingThread::instance().run([&] { error = start(helper, ends[1]); });
+    LastingThread::instance().run([&] { error = start(helper, library, ends[1]); });
     close(ends[1]);
     if (!error.empty()) {
       close(socket_);
@@ -101,11 +102,12 @@ class SeatServer {
  private:
   // On the lasting thread. Builds everything before fork: after it, only
   // async-signal-safe calls.
-  static std::string start(const fs::path& helper, int server_end) {
+  static std::string start(const fs::path& helper, const fs::path& library, int server_end) {
     std::string path = helper.string();
     std::string flag = "--server";
     std::string socket_text = std::to_string(server_end);
-    char* argv[] = {path.data(), flag.data(), socket_text.data(), nullptr};
+    std::string library_text = library.string();
+    char* argv[] = {path.data(), flag.data(), socket_text.data(), library_text.data(), nullptr};
     const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -132,12 +134,39 @@ class SeatServer {
   int socket_ = -1;
 };
 
-SeatServer& server_for(const fs::path& helper) {
+// A server holds the library as it was when it started: a file changed
+// since (a new build) is another key.
+struct ServerKey {
+  fs::path helper;
+  fs::path library;
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  std::int64_t modified_ns = 0;
+  auto operator<=>(const ServerKey&) const = default;
+};
+
+ServerKey key_of(const fs::path& helper, const fs::path& library) {
+  std::error_code ignored;
+  ServerKey key{helper, fs::absolute(library, ignored)};
+  struct stat info {};
+  if (stat(key.library.c_str(), &info) == 0) {
+    key.device = info.st_dev;
+    key.inode = info.st_ino;
+    key.size = info.st_size;
+    key.modified_ns = std::int64_t{info.st_mtim.tv_sec} * 1000000000 + info.st_mtim.tv_nsec;
+  }
+  return key;
+}
+
+// Seats of one server are started one at a time (its socket's lock), those
+// of different servers at once. `fresh` replaces a server that went away.
+SeatServer& server_for(const ServerKey& key, bool fresh) {
   static std::mutex mutex;
-  static std::map<fs::path, std::unique_ptr<SeatServer>>* const servers = new std::map<fs::path, std::unique_ptr<SeatServer>>;
+  static auto* const servers = new std::map<ServerKey, std::unique_ptr<SeatServer>>;  // lives as long as the arena
   std::lock_guard<std::mutex> hold(mutex);
-  std::unique_ptr<SeatServer>& server = (*servers)[helper];
-  if (!server) server = std::make_unique<SeatServer>(helper);
+  std::unique_ptr<SeatServer>& server = (*servers)[key];
+  if (!server || fresh) server = std::make_unique<SeatServer>(key.helper, key.library);
   return *server;
 }
 
@@ -152,8 +181,8 @@ struct Pipe {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const ChildOutputFile& output,
-                                                 const SharedChannel& channel) {
+std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const fs::path& library,
+                                                 const ChildOutputFile& output, const SharedChannel& channel) {
   Pipe to;
   Pipe from;
   int ends[2];
@@ -165,7 +194,9 @@ std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const C
   from.write = ends[1];
   const int descriptors[seat_server::kDescriptors] = {static_cast<int>(output.native()), to.read, from.write,
                                                       static_cast<int>(channel.region())};
-  const long pid = server_for(helper).fork_seat(descriptors);
+  const ServerKey key = key_of(helper, library);
+  long pid = server_for(key, false).fork_seat(descriptors);
+  if (pid <= 0) pid = server_for(key, true).fork_seat(descriptors);
   if (pid <= 0) throw SetupError("cannot start '" + helper.string() + "': the seat server is gone");
   auto child = std::make_unique<ChildProcess>(pid, PipeEnd(std::exchange(to.write, -1)),
                                               PipeEnd(std::exchange(from.read, -1)));

@@ -2,8 +2,8 @@
 
 namespace arena::platform {
 
-std::unique_ptr<ChildProcess> start_seat_process(const std::filesystem::path& helper, const ChildOutputFile& output,
-                                                 const SharedChannel&) {
+std::unique_ptr<ChildProcess> start_seat_process(const std::filesystem::path& helper, const std::filesystem::path&,
+                                                 const ChildOutputFile& output, const SharedChannel&) {
   return std::make_unique<ChildProcess>(helper, output);
 }
 

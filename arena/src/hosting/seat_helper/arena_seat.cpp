@@ -2,7 +2,7 @@
 // (see hosting/isolated_library_seat.h), with its standard output and error
 // going to the seat's trace file. Started as
 //   arena_seat --pipes <read end> <write end>   one seat (Windows)
-//   arena_seat --server <socket>                a seat per request (Linux)
+//   arena_seat --server <socket> <library>      a seat per request (Linux)
 #include <cstdio>
 #include <string_view>
 
@@ -10,10 +10,10 @@
 
 int main(int argc, char** argv) {
   using arena::platform::PipeEnd;
-  if (argc == 3 && std::string_view(argv[1]) == "--server") {
+  if (argc == 4 && std::string_view(argv[1]) == "--server") {
     const std::optional<PipeEnd> socket = PipeEnd::from_text(argv[2]);
     if (!socket) return arena::seat::kBadCommandLine;
-    return arena::seat::run_seat_server(static_cast<int>(socket->native()));
+    return arena::seat::run_seat_server(static_cast<int>(socket->native()), argv[3]);
   }
   if (argc != 4 || std::string_view(argv[1]) != "--pipes") {
     std::fputs("arena_seat: started by the arena only: arena_seat --pipes <read end> <write end>\n", stderr);

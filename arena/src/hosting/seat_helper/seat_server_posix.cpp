@@ -1,9 +1,13 @@
-// The seat server: started once per arena and helper, it waits for the
-// arena's requests and forks a seat for each, as a child of the arena
-// (CLONE_PARENT), which reaps it and kills it like a child it started. Each
-// seat then loads its library from the file itself: a fresh load in a fresh
-// process, nothing shared with another seat but the server's untouched image.
+// The seat server: started once per arena, helper and library file, it loads
+// the library, calls nothing in it, and forks a seat for each of the arena's
+// requests, as a child of the arena (CLONE_PARENT), which reaps it and kills
+// it like a child it started. Each seat is a fresh process holding the
+// library exactly as a fresh load leaves it (its globals as in the file, its
+// constructors run once): nothing of one seat reaches another, and no seat
+// pays for the loading (most of a seat's start).
 #include <cerrno>
+#include <filesystem>
+#include <string>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -13,18 +17,21 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "hosting/library_seat.h"
 #include "hosting/seat_helper/seat_service.h"
+#include "rules/errors.h"
 #include "hosting/seat_server_protocol.h"
 
 namespace arena::seat {
 namespace {
 
-// In the forked seat: its own session (so the arena can end it with its
-// group), killed with the arena, its output the trace file.
-[[noreturn]] void become_seat(int socket, const int (&descriptors)[seat_server::kDescriptors]) {
+// In the forked seat: its own process group (so the arena can end it with
+// its group; a group, not a session, which would cost a scheduler group),
+// killed with the arena, its output the trace file.
+[[noreturn]] void become_seat(int socket, const int (&descriptors)[seat_server::kDescriptors], Preloaded& preloaded) {
   close(socket);
   prctl(PR_SET_PDEATHSIG, SIGKILL);
-  setsid();
+  setpgid(0, 0);
   const int output = descriptors[0];
   dup2(output, STDOUT_FILENO);
   dup2(output, STDERR_FILENO);
@@ -33,12 +40,43 @@ namespace {
   if (!channel) std::_Exit(kArenaGone);
   // The seat's process ends like the helper's own main would: the library's
   // and the C runtime's exit handlers run and standard output is flushed.
-  std::exit(serve_seat(platform::PipeEnd(descriptors[1]), platform::PipeEnd(descriptors[2]), std::move(channel)));
+  std::exit(serve_seat(platform::PipeEnd(descriptors[1]), platform::PipeEnd(descriptors[2]), std::move(channel),
+                       std::move(preloaded)));
+}
+
+std::size_t thread_count() {
+  std::error_code error;
+  std::size_t count = 0;
+  for (std::filesystem::directory_iterator at("/proc/self/task", error), end; !error && at != end; at.increment(error)) {
+    ++count;
+  }
+  return count;
 }
 
 }  // namespace
 
-int run_seat_server(int socket) {
+int run_seat_server(int socket, const std::filesystem::path& library) {
+  Preloaded preloaded;
+  if (!library.empty()) {
+    std::error_code ignored;
+    preloaded.file = std::filesystem::absolute(library, ignored);
+    try {
+      preloaded.instance = std::make_unique<LibraryInstance>(preloaded.file, std::filesystem::path());
+    } catch (const SetupError&) {
+      // Each seat tries for itself and tells the arena why it cannot.
+    }
+    // A library that started a thread while loading cannot be forked
+    // safely: start again without loading it, each seat loading its own.
+    if (thread_count() > 1) {
+      std::string socket_text = std::to_string(socket);
+      char self[] = "/proc/self/exe";
+      char flag[] = "--server";
+      char nothing[] = "";
+      char* argv[] = {self, flag, socket_text.data(), nothing, nullptr};
+      execv(self, argv);
+      return kArenaGone;
+    }
+  }
   for (;;) {
     int descriptors[seat_server::kDescriptors] = {-1, -1, -1, -1};
     if (!seat_server::receive_descriptors(socket, descriptors)) return 0;
@@ -46,7 +84,7 @@ int run_seat_server(int socket) {
     // one thread and holds no lock here, so the child needs none of fork's
     // handlers.
     const long pid = syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
-    if (pid == 0) become_seat(socket, descriptors);
+    if (pid == 0) become_seat(socket, descriptors, preloaded);
     for (int fd : descriptors) close(fd);
     const std::int64_t answer = pid > 0 ? pid : -1;
     ssize_t sent = 0;

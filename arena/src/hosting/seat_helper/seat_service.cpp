@@ -22,7 +22,7 @@ using protocol::Message;
 // Answers the arena's kLoad; null when the library was refused (the arena
 // was told why) or the channel is missing.
 std::unique_ptr<LibraryInstance> load(Message& message, PipeEnd& from_arena, PipeEnd& to_arena,
-                                      std::optional<SharedChannel>& channel, bool& ok) {
+                                      std::optional<SharedChannel>& channel, Preloaded& preloaded, bool& ok) {
   std::uint64_t cap = 0;
   std::string library;
   std::string copy;
@@ -36,9 +36,15 @@ std::unique_ptr<LibraryInstance> load(Message& message, PipeEnd& from_arena, Pip
     return nullptr;
   }
   std::unique_ptr<LibraryInstance> instance;
+  std::error_code ignored;
   try {
-    instance = std::make_unique<LibraryInstance>(protocol::text_path(library),
-                                                 copy.empty() ? std::filesystem::path() : protocol::text_path(copy));
+    if (preloaded.instance && copy.empty() &&
+        std::filesystem::absolute(protocol::text_path(library), ignored) == preloaded.file) {
+      instance = std::move(preloaded.instance);
+    } else {
+      instance = std::make_unique<LibraryInstance>(protocol::text_path(library),
+                                                   copy.empty() ? std::filesystem::path() : protocol::text_path(copy));
+    }
   } catch (const SetupError& e) {
     message.start(Kind::kLoadFailed);
     message.put_text(e.what());
@@ -53,12 +59,15 @@ std::unique_ptr<LibraryInstance> load(Message& message, PipeEnd& from_arena, Pip
 
 }  // namespace
 
-int serve_seat(PipeEnd from_arena, PipeEnd to_arena, std::optional<SharedChannel> channel) {
+int serve_seat(PipeEnd from_arena, PipeEnd to_arena, std::optional<SharedChannel> channel, Preloaded preloaded) {
   prepare_process();
   Message message;
   bool ok = false;
-  const std::unique_ptr<LibraryInstance> instance = load(message, from_arena, to_arena, channel, ok);
-  if (instance == nullptr) return ok ? 0 : kArenaGone;
+  std::unique_ptr<LibraryInstance> loaded = load(message, from_arena, to_arena, channel, preloaded, ok);
+  if (loaded == nullptr) return ok ? 0 : kArenaGone;
+  // Never unloaded: the process ends with the seat, and the exit runs the
+  // library's finalizers as an unload would, without its cost.
+  LibraryInstance* const instance = loaded.release();
   // From here on the pipes only tell whether the arena is still there.
   if (!platform::make_nonblocking(from_arena)) return kArenaGone;
 

@@ -4,8 +4,11 @@
 // process's exit status.
 #pragma once
 
+#include <filesystem>
+#include <memory>
 #include <optional>
 
+#include "hosting/library_seat.h"
 #include "hosting/pipe_end.h"
 #include "hosting/shared_channel.h"
 
@@ -15,12 +18,21 @@ namespace arena::seat {
 inline constexpr int kBadCommandLine = 2;
 inline constexpr int kArenaGone = 3;
 
-// `channel`: the channel the seat server handed over (Linux); without it,
-// the one kLoad names (Windows).
-int serve_seat(platform::PipeEnd from_arena, platform::PipeEnd to_arena, std::optional<platform::SharedChannel> channel);
+// A library the seat server loaded before forking this seat, and its file.
+struct Preloaded {
+  std::filesystem::path file;
+  std::unique_ptr<LibraryInstance> instance;
+};
 
-// Linux: `arena_seat --server <socket>`: forks a seat per packet of
-// descriptors from the arena until the arena goes.
-int run_seat_server(int socket);
+// `channel`: the channel the seat server handed over (Linux); without it,
+// the one kLoad names (Windows). `preloaded` serves a kLoad of its file.
+int serve_seat(platform::PipeEnd from_arena, platform::PipeEnd to_arena, std::optional<platform::SharedChannel> channel,
+               Preloaded preloaded = {});
+
+// Linux: `arena_seat --server <socket> <library>`: loads the library once
+// (calling nothing in it), then forks a seat per packet of descriptors from
+// the arena until the arena goes. Each seat thus starts from the library as
+// a fresh load leaves it, without the cost of loading it.
+int run_seat_server(int socket, const std::filesystem::path& library);
 
 }  // namespace arena::seat
