@@ -36,7 +36,7 @@ fs::path default_seat_helper() { return platform::executable_directory() / platf
 
 IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
                                          IsolationLimits limits)
-    : library_(library), limits_(limits) {
+    : library_(library), limits_(limits), late_reason_("no answer within " + seconds_text(limits.turn_limit)) {
   std::error_code error;
   if (!fs::is_regular_file(helper, error)) {
     throw SetupError("the seat helper '" + helper.string() +
@@ -100,8 +100,7 @@ std::optional<std::chrono::nanoseconds> IsolatedLibrarySeat::play_turn(PlayerPor
 std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
   if (!running_) return std::nullopt;
   using Received = platform::SharedChannel::Received;
-  const std::string late_reason = "no answer within " + seconds_text(limits_.turn_limit);
-  watchdog_->arm(limits_.turn_limit, late_reason);
+  watchdog_->arm(limits_.turn_limit, late_reason_);
   // The watchdog stops the child at the limit; this bound holds even if it
   // were late.
   const auto deadline = platform::SharedChannel::Clock::now() + limits_.turn_limit + kEndGrace;
@@ -126,7 +125,7 @@ std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort&
   if (verdict) {
     give_up(*verdict, &port);
   } else if (got == Received::kTimedOut) {
-    give_up(late_reason, &port);
+    give_up(late_reason_, &port);
   } else if (broken) {
     give_up("broke the seat protocol", nullptr);
   } else if (got == Received::kPeerGone) {

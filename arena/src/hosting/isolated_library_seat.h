@@ -68,6 +68,7 @@ class IsolatedLibrarySeat final : public Seat {
 
   std::filesystem::path library_;
   IsolationLimits limits_;
+  std::string late_reason_;  // made once: a call must cost little
   std::optional<platform::SharedChannel> channel_;  // before child_: unmapped after the child is reaped
   std::unique_ptr<platform::ChildOutputFile> trace_;
   std::unique_ptr<platform::ChildProcess> child_;
