@@ -6,6 +6,8 @@
 #include "hosting/seat_launcher.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <condition_variable>
 #include <csignal>
 #include <cstring>
@@ -17,6 +19,7 @@
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
@@ -75,7 +78,7 @@ class SeatServer {
     }
     socket_ = ends[0];
     std::string error;
-    LastingThread::instance().run([&] { error = start(helper, library, ends[1]); });
+    LastingThread::instance().run([&] { error = start(helper, library, ends[1], pid_); });
     close(ends[1]);
     if (!error.empty()) {
       close(socket_);
@@ -83,6 +86,26 @@ class SeatServer {
       throw SetupError(error);
     }
   }
+
+  // Closing the socket ends the server; it is reaped, so its time counts
+  // in the arena's children's.
+  ~SeatServer() {
+    if (socket_ >= 0) close(socket_);
+    if (pid_ <= 0) return;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    int status = 0;
+    for (;;) {
+      const pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_ || (done < 0 && errno != EINTR)) return;
+      if (std::chrono::steady_clock::now() >= until) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    kill(pid_, SIGKILL);
+    while (waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  SeatServer(const SeatServer&) = delete;
+  SeatServer& operator=(const SeatServer&) = delete;
 
   // The seat's pid, or -1 when the server is gone.
   long fork_seat(const int (&descriptors)[seat_server::kDescriptors]) {
@@ -102,7 +125,7 @@ class SeatServer {
  private:
   // On the lasting thread. Builds everything before fork: after it, only
   // async-signal-safe calls.
-  static std::string start(const fs::path& helper, const fs::path& library, int server_end) {
+  static std::string start(const fs::path& helper, const fs::path& library, int server_end, pid_t& started) {
     std::string path = helper.string();
     std::string flag = "--server";
     std::string socket_text = std::to_string(server_end);
@@ -127,11 +150,13 @@ class SeatServer {
     const int error = errno;
     if (nothing >= 0) close(nothing);
     if (pid < 0) return "cannot start '" + path + "': " + std::strerror(error);
+    started = pid;
     return {};
   }
 
   std::mutex mutex_;
   int socket_ = -1;
+  pid_t pid_ = -1;
 };
 
 // A server holds the library as it was when it started: a file changed
@@ -159,15 +184,36 @@ ServerKey key_of(const fs::path& helper, const fs::path& library) {
   return key;
 }
 
+struct Servers {
+  std::mutex mutex;
+  std::map<ServerKey, std::shared_ptr<SeatServer>> running;
+};
+
+// Never destroyed (a seat may start on another thread while the arena
+// exits); the servers are ended and reaped at exit instead.
+Servers& servers() {
+  static Servers* const all = [] {
+    auto* made = new Servers;
+    std::atexit([] {
+      Servers& s = servers();
+      if (!s.mutex.try_lock()) return;  // a seat is starting: leave the servers to end with the arena
+      s.running.clear();
+      s.mutex.unlock();
+    });
+    return made;
+  }();
+  return *all;
+}
+
 // Seats of one server are started one at a time (its socket's lock), those
-// of different servers at once. `fresh` replaces a server that went away.
-SeatServer& server_for(const ServerKey& key, bool fresh) {
-  static std::mutex mutex;
-  static auto* const servers = new std::map<ServerKey, std::unique_ptr<SeatServer>>;  // lives as long as the arena
-  std::lock_guard<std::mutex> hold(mutex);
-  std::unique_ptr<SeatServer>& server = (*servers)[key];
-  if (!server || fresh) server = std::make_unique<SeatServer>(key.helper, key.library);
-  return *server;
+// of different servers at once. A server that went away (`gone`) is
+// replaced.
+std::shared_ptr<SeatServer> server_for(const ServerKey& key, const SeatServer* gone) {
+  Servers& all = servers();
+  std::lock_guard<std::mutex> hold(all.mutex);
+  std::shared_ptr<SeatServer>& server = all.running[key];
+  if (!server || server.get() == gone) server = std::make_shared<SeatServer>(key.helper, key.library);
+  return server;
 }
 
 struct Pipe {
@@ -195,8 +241,9 @@ std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const f
   const int descriptors[seat_server::kDescriptors] = {static_cast<int>(output.native()), to.read, from.write,
                                                       static_cast<int>(channel.region())};
   const ServerKey key = key_of(helper, library);
-  long pid = server_for(key, false).fork_seat(descriptors);
-  if (pid <= 0) pid = server_for(key, true).fork_seat(descriptors);
+  std::shared_ptr<SeatServer> server = server_for(key, nullptr);
+  long pid = server->fork_seat(descriptors);
+  if (pid <= 0) pid = server_for(key, server.get())->fork_seat(descriptors);
   if (pid <= 0) throw SetupError("cannot start '" + helper.string() + "': the seat server is gone");
   auto child = std::make_unique<ChildProcess>(pid, PipeEnd(std::exchange(to.write, -1)),
                                               PipeEnd(std::exchange(from.read, -1)));
