@@ -1,8 +1,7 @@
 // Reads a match log (JSON lines, see arena/README.md) into the data a replay
 // page embeds: {"header": {...}, "rounds": [...], "final": {...} or null}.
 // The page trusts what it is given, so everything it draws is checked here.
-#ifndef ARENA_REPLAY_REPLAY_LOG_H
-#define ARENA_REPLAY_REPLAY_LOG_H
+#pragma once
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -21,5 +20,3 @@ class LogError : public std::runtime_error {
 nlohmann::json read_match_log(std::string_view text);
 
 }  // namespace arena::replay
-
-#endif
