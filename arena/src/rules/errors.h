@@ -1,8 +1,7 @@
 // A problem with the match's set-up (a library that does not load, a trace
 // folder that cannot be written): the command reports it on one line and
 // exits with status 2.
-#ifndef ARENA_CORE_ERRORS_H
-#define ARENA_CORE_ERRORS_H
+#pragma once
 
 #include <stdexcept>
 
@@ -14,5 +13,3 @@ class SetupError : public std::runtime_error {
 };
 
 }  // namespace arena
-
-#endif

@@ -1,7 +1,6 @@
 // How the arena's commands end: what they print and their exit status, the
 // same for a match and a tournament.
-#ifndef ARENA_APP_COMMAND_RUNNER_H
-#define ARENA_APP_COMMAND_RUNNER_H
+#pragma once
 
 #include <cstdio>
 #include <functional>
@@ -21,5 +20,3 @@ void print(std::FILE* stream, const std::string& text);
 int run_command(const ParseOutcome& parsed, const std::function<int()>& run);
 
 }  // namespace arena::app
-
-#endif

@@ -1,8 +1,7 @@
 // The command-line options a match and a tournament share: the seats, the
 // library, the board, and the limits of library seats. Each command adds
 // them where its help lists them and reads them back the same way.
-#ifndef ARENA_APP_GAME_OPTIONS_H
-#define ARENA_APP_GAME_OPTIONS_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -72,5 +71,3 @@ ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const*
                                      const SeatArguments& arguments, GameOptions& options);
 
 }  // namespace arena::app
-
-#endif

@@ -1,7 +1,6 @@
 // What the arena shows while a match runs: the board redrawn each round on a
 // terminal, or one line per round when the output goes to a file or a pipe.
-#ifndef ARENA_APP_DISPLAY_H
-#define ARENA_APP_DISPLAY_H
+#pragma once
 
 #include <string>
 
@@ -35,5 +34,3 @@ class RoundLines final : public MatchObserver {
 };
 
 }  // namespace arena::app
-
-#endif

@@ -1,6 +1,5 @@
 // The command line of the arena.
-#ifndef ARENA_APP_OPTIONS_H
-#define ARENA_APP_OPTIONS_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -19,5 +18,3 @@ struct Options : GameOptions {
 ParseOutcome parse_options(int argc, const char* const* argv, Options& options);
 
 }  // namespace arena::app
-
-#endif
