@@ -4,7 +4,10 @@
 #ifndef ARENA_CORE_ERRORS_H
 #define ARENA_CORE_ERRORS_H
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
+#include <string>
 
 namespace arena {
 
@@ -12,6 +15,13 @@ class SetupError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// ": <the system's reason>" from errno, which the caller cleared before the
+// call that failed; nothing when that call set no reason.
+inline std::string system_reason() {
+  const int error = errno;
+  return error != 0 ? std::string(": ") + std::strerror(error) : std::string();
+}
 
 }  // namespace arena
 
