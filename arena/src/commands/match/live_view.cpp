@@ -158,16 +158,14 @@ std::vector<std::string> render_frame(const Match& match, const ViewState& state
   const int board_columns = 3 + 3 * g.width();
   const int board_rows = 1 + g.height();
   if (columns < board_columns || size.rows < 1 + board_rows) {
+    // Short lines, so a narrow terminal still shows most of it.
+    lines.push_back(line().add("Board too large for this terminal:", kBoldStyle).take());
     lines.push_back(line()
-                        .add("The board (" + std::to_string(g.height()) + " x " + std::to_string(g.width()) +
-                                 ") needs " + std::to_string(board_columns) + " columns and " +
-                                 std::to_string(1 + board_rows) + " rows; this terminal has " +
-                                 std::to_string(size.columns) + " x " + std::to_string(size.rows) + ".",
-                             kBoldStyle)
+                        .add("needs " + std::to_string(board_columns) + " x " + std::to_string(1 + board_rows) +
+                             ", has " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
+                             " (columns x rows).")
                         .take());
-    lines.push_back(line().add("Enlarge the window (the view follows), or pick a smaller board with --height and "
-                               "--width.")
-                        .take());
+    lines.push_back(line().add("Enlarge the window or use --height/--width.").take());
   } else {
     Line ruler = line();
     ruler.add("   ");
@@ -207,7 +205,7 @@ std::vector<std::string> render_frame(const Match& match, const ViewState& state
   for (int p = 0; p < match.seat_count(); ++p) {
     Line player = line();
     player.add(seat_name(p), kSeatStyles[static_cast<std::size_t>(p)]);
-    player.add(" " + pad(match.seat(p).label(), label_width + 1) + player_state(match, p),
+    player.add(" " + pad(match.seat(p).label(), label_width + 2) + player_state(match, p),
                g.player(p).alive ? nullptr : kDeadStyle);
     lines.push_back(player.take());
   }
