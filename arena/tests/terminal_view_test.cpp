@@ -52,9 +52,9 @@ struct HumanTurnCase {
 
 TEST(ArenaHumanSeat, KeysMoveDropAndEndTheTurnByTheRules) {
   const std::vector<HumanTurnCase> cases = {
-      {"j moves down one row (x + 1)", {char_key('j'), kEnter}, 2, 1, 2, 0, ""},
-      {"arrows move too", {kDown, kDown, kUp, kEnter}, 2, 1, 0, 0, ""},
-      {"l moves right one column (y + 1)", {char_key('l'), kEnter}, 1, 2, 2, 0, ""},
+      {"j moves down one row (x + 1)", {char_key('j'), kEnter}, 2, 1, 2, 0, "moved to (2, 1)"},
+      {"arrows move too", {kDown, kDown, kUp, kEnter}, 2, 1, 0, 0, "moved to (2, 1)"},
+      {"l moves right one column (y + 1)", {char_key('l'), kEnter}, 1, 2, 2, 0, "moved to (1, 2)"},
       {"up into the border wall is refused", {kUp, kEnter}, 1, 1, 3, 0, "cannot go to (0, 1): a wall"},
       {"a pillar is refused", {kDown, kRight, kEnter}, 2, 1, 2, 0, "cannot go to (2, 2): a wall"},
       {"no move past the moves left", {kDown, kDown, kDown, kDown, kEnter}, 4, 1, 0, 0, "no moves left"},

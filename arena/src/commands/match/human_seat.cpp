@@ -99,7 +99,7 @@ bool HumanSeat::act(PlayerPort& port, const Key& key, std::string& message) {
   }
   const int x = port.position_x(port.player()) + dx;
   const int y = port.position_y(port.player()) + dy;
-  message = port.aller_xy(x, y) == 1 ? "" : refusal(port, x, y);
+  message = port.aller_xy(x, y) == 1 ? "moved to " + cell_text(x, y) : refusal(port, x, y);
   return true;
 }
 
