@@ -19,6 +19,10 @@ cleanup() {
 }
 trap cleanup EXIT
 
+# A session that lives as long as the test, so killing the pane's session
+# never ends the server while the next one starts.
+tm new-session -d -s keep -x 80 -y 24 "sleep 3600"
+
 failures=0
 pass() { echo "ok - $*"; }
 fail() {
