@@ -18,7 +18,7 @@ class App;
 namespace arena::app {
 
 struct SeatSpec {
-  enum class Kind { kDefaultLibrary, kLibrary, kBot } kind = Kind::kBot;
+  enum class Kind { kDefaultLibrary, kLibrary, kBot, kHuman } kind = Kind::kBot;
   std::string bot;                // kBot
   std::filesystem::path library;  // kLibrary
 };
@@ -29,7 +29,7 @@ struct ParseOutcome {
   std::string message;  // help text or the one-line error
 };
 
-// "ai", "ai:PATH", or a bot name; empty error when it parses.
+// "ai", "ai:PATH", "human" or a bot name; empty error when it parses.
 std::string parse_seat(const std::string& text, SeatSpec& seat);
 
 // What a match and a tournament both take from the command line.
