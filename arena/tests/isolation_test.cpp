@@ -12,6 +12,7 @@
 #include "hosting/library_seat.h"
 #include "hosting/platform.h"
 #include "hosting/query_snapshot.h"
+#include "hosting/services.h"
 #include "rules/bots.h"
 #include "rules/errors.h"
 #include "rules/match.h"
@@ -233,12 +234,13 @@ TEST(ArenaIsolation, TwoCopiesOfTheLibraryTraceOneBannerPerTurn) {
   fs::remove_all(traces);
 }
 
-// A seat's process answers the actions that change nothing (a refused move
-// or drop, a move to the player's own cell) from its snapshot, without the
-// arena. Through a seeded game, every cell of the board and around it: where
-// the snapshot says so, the arena's game gives the same answer and its
-// snapshot stays the same; elsewhere the move is played and succeeds.
-TEST(ArenaIsolation, ActionsAnsweredFromTheSnapshotAreTheGamesAnswers) {
+// A seat's process plays each call on a game made from the arena's turn
+// state, and journals the actions that made an event. Through a seeded game,
+// at every turn: the made game answers every query of every player as the
+// arena's does; every move (to each cell on and around the board) and the
+// drop give the same answer on both and leave the same answers behind; an
+// action that makes no event changes nothing.
+TEST(ArenaIsolation, AGameMadeFromTheTurnStatePlaysAsTheArenasGame) {
   GameConfig config;
   config.height = 9;
   config.width = 11;
@@ -249,51 +251,54 @@ TEST(ArenaIsolation, ActionsAnsweredFromTheSnapshotAreTheGamesAnswers) {
     PlayerPort port(game, p);
     bots.back()->start(port);
   }
-  auto words_of = [](const PlayerPort& port) {
+  auto answers = [](Game& on, int p) {
     QuerySnapshot snapshot;
-    snapshot.capture(port);
+    snapshot.capture(PlayerPort(on, p));
     std::vector<std::int32_t> words;
     snapshot.append_words(words);
     return words;
   };
-  int settled = 0;
-  int walked = 0;
-  for (int round = 1; round <= 40 && !game.over(); ++round) {
+  // Plays the action on copies of both games; false when they part.
+  auto same_action = [&](const Game& arena_game, const Game& made, int p, int slot, int x, int y) {
+    Game a = arena_game;
+    Game b = made;
+    const std::size_t events = a.events().size();
+    std::int32_t on_a = 0;
+    std::int32_t on_b = 0;
+    services::call(PlayerPort(a, p), slot, x, y, on_a);
+    services::call(PlayerPort(b, p), slot, x, y, on_b);
+    Game untouched = arena_game;
+    const bool unchanged_if_no_event = a.events().size() != events || answers(a, p) == answers(untouched, p);
+    return on_a == on_b && answers(a, p) == answers(b, p) && unchanged_if_no_event;
+  };
+  std::vector<std::int32_t> state;
+  Game made(GameConfig{});
+  int walks = 0;
+  for (int round = 1; round <= 25 && !game.over(); ++round) {
     game.begin_round();
     for (int p = 0; p < config.players; ++p) {
       if (!game.player(p).alive) continue;
       game.begin_turn(p);
-      QuerySnapshot snapshot;
-      snapshot.capture(PlayerPort(game, p));
-      const std::vector<std::int32_t> before = words_of(PlayerPort(game, p));
+      state.clear();
+      game.save_turn_state(state);
+      ASSERT_TRUE(made.load_turn_state(state));
+      for (int q = 0; q < config.players; ++q) EXPECT_TRUE(answers(made, q) == answers(game, q)) << "player " << q;
       for (int x = -1; x <= config.height; ++x) {
         for (int y = -1; y <= config.width; ++y) {
-          Game copy = game;
-          const MoveOutcome outcome = move_outcome(snapshot.distance(x, y), snapshot.deplacements_restants());
-          const std::int32_t result = PlayerPort(copy, p).aller_xy(x, y);
-          if (outcome == MoveOutcome::kWalks) {
-            EXPECT_EQ(result, 1) << x << "," << y;
-            ++walked;
-          } else {
-            EXPECT_EQ(result, outcome == MoveOutcome::kStays ? 1 : 0) << x << "," << y;
-            EXPECT_TRUE(words_of(PlayerPort(copy, p)) == before) << "a move to " << x << "," << y << " changed the game";
-            ++settled;
-          }
+          EXPECT_TRUE(same_action(game, made, p, IA_SLOT_ALLER_XY, x, y)) << "a move to " << x << "," << y;
         }
       }
-      Game copy = game;
-      const std::int32_t dropped = PlayerPort(copy, p).poser_bombe();
-      EXPECT_EQ(dropped, snapshot.peut_poser_bombe());
-      if (dropped == 0) {
-        EXPECT_TRUE(words_of(PlayerPort(copy, p)) == before) << "a refused drop changed the game";
-      }
+      EXPECT_TRUE(same_action(game, made, p, IA_SLOT_POSER_BOMBE, 0, 0)) << "a drop";
+      const std::size_t events = game.events().size();
       PlayerPort port(game, p);
       bots[static_cast<std::size_t>(p)]->play_turn(port);
+      walks += game.events().size() > events;
     }
     game.end_round();
   }
-  EXPECT_GT(settled, 0);
-  EXPECT_GT(walked, 0);
+  EXPECT_GT(walks, 0);
+  std::vector<std::int32_t> cut(state.begin(), state.end() - 1);
+  EXPECT_FALSE(made.load_turn_state(cut)) << "a state cut short";
 }
 
 TEST(ArenaIsolation, RefusedLibrariesAndAMissingHelper) {

@@ -6,6 +6,7 @@
 #include "hosting/library_seat.h"
 #include "hosting/platform.h"
 #include "hosting/seat_launcher.h"
+#include "hosting/services.h"
 #include "rules/errors.h"
 
 namespace arena {
@@ -150,12 +151,7 @@ bool IsolatedLibrarySeat::play_journal(PlayerPort& port, std::span<const std::in
   for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t* entry = &words[1 + i * protocol::kJournalEntryWords];
     std::int32_t result = 0;
-    if (entry[0] == static_cast<std::int32_t>(protocol::Action::kMove)) {
-      result = port.aller_xy(entry[1], entry[2]);
-    } else if (entry[0] == static_cast<std::int32_t>(protocol::Action::kDrop)) {
-      result = port.poser_bombe();
-    }
-    if (result != 1) return false;
+    if (!is_action(entry[0]) || !services::call(port, entry[0], entry[1], entry[2], result) || result != 1) return false;
   }
   return true;
 }

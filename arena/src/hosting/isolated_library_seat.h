@@ -10,8 +10,7 @@
 // and the journal of the actions that changed its copy, which the arena
 // then plays on the real game. The pipes carry the load and tell either
 // side when the other is gone.
-#ifndef ARENA_CORE_ISOLATED_LIBRARY_SEAT_H
-#define ARENA_CORE_ISOLATED_LIBRARY_SEAT_H
+#pragma once
 
 #include <chrono>
 #include <cstdint>
@@ -79,5 +78,3 @@ class IsolatedLibrarySeat final : public Seat {
 };
 
 }  // namespace arena
-
-#endif

@@ -5,8 +5,7 @@
 // kTurn and the child's kCallDone through the shared channel, one exchange:
 // the child plays the call on its own copy of the game and journals the
 // actions that changed it, which the arena then plays on the real game.
-#ifndef ARENA_CORE_SEAT_PROTOCOL_H
-#define ARENA_CORE_SEAT_PROTOCOL_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -30,15 +29,14 @@ enum class Kind : std::int32_t {
 };
 
 // The journal of a call, kCallDone's payload after the nanoseconds and the
-// return value: the count of entries, then per entry an Action, x and y.
+// return value: the count of entries, then per entry the action's slot and its arguments, 0 past its arity
+// (x, y).
 // Only actions that changed the game are journaled (a move that walked, a
 // bomb dropped); each answered 1. The child writes each entry, then the
 // count, as the library acts, so the journal of a child that dies in a call
 // holds what it did before.
 inline constexpr std::size_t kJournalAt = 3;  // payload word of the count
 inline constexpr std::size_t kJournalEntryWords = 3;
-
-enum class Action : std::int32_t { kMove = 1, kDrop = 2 };
 
 // Payloads past this many words are refused (a snapshot of the largest
 // board is far smaller).
@@ -86,5 +84,3 @@ class PayloadReader {
 };
 
 }  // namespace arena::protocol
-
-#endif

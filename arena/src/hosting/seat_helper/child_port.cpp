@@ -47,31 +47,22 @@ void ChildPort::end_call(std::uint64_t ns, std::int32_t result) {
   channel_->post();
 }
 
-std::int32_t ChildPort::aller_xy(std::int32_t x, std::int32_t y) const {
-  const PlayerPort here = port();
-  const bool walks = move_outcome(here.distance(x, y), here.deplacements_restants()) == MoveOutcome::kWalks;
-  const std::int32_t result = here.aller_xy(x, y);
-  if (walks) journal(protocol::Action::kMove, x, y);
-  return result;
-}
-
-std::int32_t ChildPort::poser_bombe() const {
-  const std::int32_t result = port().poser_bombe();
-  if (result != 0) journal(protocol::Action::kDrop, 0, 0);
-  return result;
-}
-
-// The entry first, then the count that makes it part of the journal.
-void ChildPort::journal(protocol::Action action, std::int32_t x, std::int32_t y) const {
+std::int32_t ChildPort::act(int slot, std::int32_t x, std::int32_t y) const {
+  const std::size_t events = game_.events().size();
+  std::int32_t result = 0;
+  services::call(port(), slot, x, y, result);
+  if (game_.events().size() == events) return result;
   if (journaled_ >= kJournalCapacity) std::_Exit(kArenaGone);
+  // The entry first, then the count that makes it part of the journal.
   const std::span<std::int32_t> frame = channel_->frame();
   std::int32_t* entry = &frame[2 + protocol::kJournalAt + 1 + journaled_ * protocol::kJournalEntryWords];
-  entry[0] = static_cast<std::int32_t>(action);
+  entry[0] = slot;
   entry[1] = x;
   entry[2] = y;
   ++journaled_;
   std::atomic_ref<std::int32_t>(frame[2 + protocol::kJournalAt])
       .store(static_cast<std::int32_t>(journaled_), std::memory_order_release);
+  return result;
 }
 
 }  // namespace arena::seat

@@ -11,6 +11,7 @@
 #include <span>
 
 #include "hosting/seat_protocol.h"
+#include "hosting/services.h"
 #include "hosting/shared_channel.h"
 #include "ia/host_api.h"
 #include "rules/game.h"
@@ -31,34 +32,30 @@ class ChildPort {
   // The table handed to init_ptr_fonctions; it serves this port.
   ia_service* table();
 
-  // The services. They are const like PlayerPort's, so one table layout
-  // serves both.
-  std::int32_t contenu_case(std::int32_t x, std::int32_t y) const { return port().contenu_case(x, y); }
-  std::int32_t distance(std::int32_t x, std::int32_t y) const { return port().distance(x, y); }
-  std::int32_t puissance_bombe(std::int32_t x, std::int32_t y) const { return port().puissance_bombe(x, y); }
-  std::int32_t delai_bombe(std::int32_t x, std::int32_t y) const { return port().delai_bombe(x, y); }
-  std::int32_t peut_poser_bombe() const { return port().peut_poser_bombe(); }
-  std::int32_t mon_id() const { return port().mon_id(); }
-  std::int32_t nombre_joueurs() const { return port().nombre_joueurs(); }
-  std::int32_t nombre_joueurs_lice() const { return port().nombre_joueurs_lice(); }
-  std::int32_t nombre_tours() const { return port().nombre_tours(); }
-  std::int32_t tour_courant() const { return port().tour_courant(); }
-  std::int32_t largeur_carte() const { return port().largeur_carte(); }
-  std::int32_t hauteur_carte() const { return port().hauteur_carte(); }
-  std::int32_t deplacements_restants() const { return port().deplacements_restants(); }
-  std::int32_t position_x(std::int32_t p) const { return port().position_x(p); }
-  std::int32_t position_y(std::int32_t p) const { return port().position_y(p); }
-  std::int32_t puissance_joueur(std::int32_t p) const { return port().puissance_joueur(p); }
-  std::int32_t info_joueur_a(std::int32_t p) const { return port().info_joueur_a(p); }
-  std::int32_t info_joueur_b(std::int32_t p) const { return port().info_joueur_b(p); }
-  std::int32_t aller_xy(std::int32_t x, std::int32_t y) const;
-  std::int32_t poser_bombe() const;
+  // The services, one per entry of the public header's list, each on the
+  // child's copy of the game through PlayerPort. They are const like
+  // PlayerPort's, so one table layout serves both.
+#define ARENA_CHILD_SERVICE_(slot_, NAME, name, arity, args)  \
+  std::int32_t name(IA_SERVICE_PARAMS(arity, args)) const { \
+    return answer<IA_SLOT_##NAME>(ARENA_SERVICE_ARGS(arity, args)); \
+  }
+  IA_SERVICES(ARENA_CHILD_SERVICE_)
+#undef ARENA_CHILD_SERVICE_
 
  private:
+  template <int slot, class... Args>
+  std::int32_t answer(Args... args) const {
+    if constexpr (is_action(slot)) {
+      return act(slot, args...);
+    } else {
+      return services::call<slot>(port(), args...);
+    }
+  }
   PlayerPort port() const { return PlayerPort(game_, player_); }
-  // Ends the process when the journal is full (a game allows far fewer
-  // actions in a call).
-  void journal(protocol::Action action, std::int32_t x, std::int32_t y) const;
+  // Plays an action on the copy; one that changed the game (it made an
+  // event: a walk, a bomb dropped) goes into the journal. Ends the process
+  // when the journal is full (a game allows far fewer actions in a call).
+  std::int32_t act(int slot, std::int32_t x = 0, std::int32_t y = 0) const;
 
   platform::SharedChannel* channel_;
   mutable Game game_{GameConfig{}};
