@@ -5,7 +5,9 @@
 #       with the libraries in the driver's process, then each in a child
 #       process as the arena plays them by default;
 #   (b) four random bots, on 13 x 15 and on 11 x 11;
-#   (c) four greedy bots, on 13 x 15.
+#   (c) four greedy bots, on 13 x 15;
+# then the CPU time of a tournament with the library in process and in
+# child processes, and the same under wine ((d) and (e) below).
 # Matches are played back to back (seeds 1, 2, ...) for SECONDS each (3 by
 # default). "playing" counts the time of the matches' rounds; "with set-up"
 # adds the seats' creation (for a library seat: copying and loading the file).
@@ -25,8 +27,11 @@ traces="$(mktemp -d)"
 trap 'rm -rf "$traces"' EXIT
 
 # One core: the driver is single-threaded; pin it when taskset is there.
+# PIN=0 lets the tournaments of (d) run on any core.
 pin=()
 command -v taskset >/dev/null && pin=(taskset -c 0)
+tournament_pin=("${pin[@]}")
+[ "${PIN:-1}" = 0 ] && tournament_pin=()
 
 run() { "${pin[@]}" "$driver" "$@"; }
 
@@ -36,3 +41,105 @@ run ai-child,ai-child,greedy,random 13 15 "$seconds" "$library" "$traces" --timi
 run random,random,random,random 13 15 "$seconds"
 run random,random,random,random 11 11 "$seconds"
 run greedy,greedy,greedy,greedy 13 15 "$seconds"
+
+# (d) A tournament of the library against greedy on one thread (-j 1),
+#     the library in the arena's process (--in-process) and in a child
+#     process per seat (the default), both orders alternated REPEATS times:
+#     the CPU time of the arena and of every process it started (perf's
+#     task-clock when perf may count, else the shell's user + system time of
+#     the reaped children), the ratio, and from the same tournament cut to
+#     one round the extra CPU of a seat's start and of a library turn.
+# (e) The same under wine for arena.exe (build/windows, when built), in wall
+#     time (wine's server is no child of the arena).
+# MATCHES (300), REPEATS (3) and WINE_MATCHES (20) change the tournaments;
+# ARENA (an arena program, its arena_seat beside it) and WINDOWS (a windows
+# build folder) measure other builds, an older one say.
+matches="${MATCHES:-300}"
+repeats="${REPEATS:-3}"
+cmake --build --preset bench --target arena arena_seat >/dev/null
+arena="${ARENA:-build/bench/arena/arena}"
+stats="$traces/stats.txt"
+table="$traces/table.json"
+
+use_perf=0
+if command -v perf >/dev/null && perf stat -x, -e task-clock -o "$stats" true 2>/dev/null; then use_perf=1; fi
+
+# CPU milliseconds of a command and everything it started.
+cpu_ms() {
+  if [ "$use_perf" = 1 ]; then
+    perf stat -x, -e task-clock -o "$stats" "$@" >/dev/null 2>&1
+    awk -F, '/task-clock/ { printf "%.0f\n", $1 }' "$stats"
+  else
+    local TIMEFORMAT='%3U %3S'
+    { time "$@" >/dev/null 2>&1; } 2>"$stats"
+    awk '{ printf "%.0f\n", ($1 + $2) * 1000 }' "$stats"
+  fi
+}
+
+# Library turns of the last tournament (its JSON table's first row).
+turns() { grep -m1 -o '"timed_turns": *[0-9]*' "$table" | grep -o '[0-9]*$'; }
+
+tournament_args() {  # ROUNDS: the command line of a tournament, the mode's flags follow
+  args=("${tournament_pin[@]}" "$arena" tournament -s ai,greedy -l "$library" -n "$matches" -j 1 -r "$1" -q
+    -t "$traces/t" --json "$table")
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo
+echo "tournament of ai against greedy, $matches matches, one thread ($([ "$use_perf" = 1 ] && echo "perf task-clock" || echo "user + system time"), CPU ms, median of $repeats, both orders)"
+: >"$traces/inproc" && : >"$traces/child" && : >"$traces/inproc1" && : >"$traces/child1"
+for ((i = 0; i < repeats; ++i)); do
+  if ((i % 2 == 0)); then order=(inproc child); else order=(child inproc); fi
+  for mode in "${order[@]}"; do
+    flag=()
+    [ "$mode" = inproc ] && flag=(--in-process)
+    tournament_args 200
+    cpu_ms "${args[@]}" "${flag[@]}" >>"$traces/$mode"
+    library_turns=$(turns)
+    tournament_args 1
+    cpu_ms "${args[@]}" "${flag[@]}" >>"$traces/${mode}1"
+  done
+done
+inproc=$(median <"$traces/inproc")
+child=$(median <"$traces/child")
+inproc1=$(median <"$traces/inproc1")
+child1=$(median <"$traces/child1")
+awk -v a="$inproc" -v b="$child" -v a1="$inproc1" -v b1="$child1" -v n="$matches" -v t="$library_turns" 'BEGIN {
+  printf "  in process %6.0f ms   child processes %6.0f ms   ratio %.2f\n", a, b, b / a
+  printf "  one round: in process %6.0f ms   child processes %6.0f ms   a seat start costs %.3f ms more\n", a1, b1, (b1 - a1) / n
+  printf "  a library turn costs %.1f us more in a child process (%d turns)\n", ((b - b1) - (a - a1)) * 1000 / (t - n), t
+}'
+
+# (e) Under wine: wall time, the median of REPEATS runs, orders alternated.
+windows="${WINDOWS:-build/windows}"
+if [ -x build/windows/wine-run.sh ] && [ -f "$windows/arena/arena.exe" ] && [ -f "$windows/src/ia.dll" ]; then
+  wine_matches="${WINE_MATCHES:-20}"
+  wine_ms() {  # ROUNDS MODE...
+    local begin end
+    begin=$(date +%s%N)
+    build/windows/wine-run.sh "$windows/arena/arena.exe" tournament -s ai,greedy -l "$windows/src/ia.dll" \
+      -n "$wine_matches" -j 1 -r "$1" -q "${@:2}" --json "$table" >/dev/null 2>&1
+    end=$(date +%s%N)
+    echo $(((end - begin) / 1000000))
+  }
+  wine_ms 1 --in-process >/dev/null  # wine's services up
+  : >"$traces/winproc" && : >"$traces/wchild" && : >"$traces/winproc1" && : >"$traces/wchild1"
+  for ((i = 0; i < repeats; ++i)); do
+    if ((i % 2 == 0)); then order=(winproc wchild); else order=(wchild winproc); fi
+    for mode in "${order[@]}"; do
+      flag=()
+      [ "$mode" = winproc ] && flag=(--in-process)
+      wine_ms 200 "${flag[@]}" >>"$traces/$mode"
+      wine_turns=$(turns)
+      wine_ms 1 "${flag[@]}" >>"$traces/${mode}1"
+    done
+  done
+  echo
+  echo "under wine ($windows), $wine_matches matches (wall ms, median of $repeats, both orders)"
+  awk -v a="$(median <"$traces/winproc")" -v b="$(median <"$traces/wchild")" -v a1="$(median <"$traces/winproc1")" \
+    -v b1="$(median <"$traces/wchild1")" -v n="$wine_matches" -v t="$wine_turns" 'BEGIN {
+    printf "  in process %6.0f ms   child processes %6.0f ms\n", a, b
+    printf "  a seat start costs %.1f ms more, a library turn %.3f ms more (%d turns)\n", (b1 - a1) / n, ((b - b1) - (a - a1)) / (t - n), t
+  }'
+fi
