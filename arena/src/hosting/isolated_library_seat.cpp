@@ -62,7 +62,10 @@ IsolatedLibrarySeat::~IsolatedLibrarySeat() {
 }
 
 void IsolatedLibrarySeat::load() {
-  const std::string shown = "'" + library_.string() + "'";
+  // Built by appends: g++ 12 at -O3 misreads "'" + string as an overlapping copy (-Wrestrict).
+  std::string shown = "'";
+  shown += library_.string();
+  shown += "'";
   watchdog_->arm(limits_.load_limit, "did not load it within " + seconds_text(limits_.load_limit));
   out_.start(Kind::kLoad);
   out_.put_u64(limits_.trace_cap);

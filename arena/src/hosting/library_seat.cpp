@@ -33,7 +33,10 @@ std::filesystem::path private_copy_name(const std::filesystem::path& library) {
 
 LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::filesystem::path& copy)
     : copy_(copy) {
-  const std::string shown = "'" + file.string() + "'";
+  // Built by appends: g++ 12 at -O3 misreads "'" + string as an overlapping copy (-Wrestrict).
+  std::string shown = "'";
+  shown += file.string();
+  shown += "'";
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {
     throw SetupError("cannot load library " + shown + ": no such file");
