@@ -234,6 +234,50 @@ TEST(ArenaIsolation, TwoCopiesOfTheLibraryTraceOneBannerPerTurn) {
   fs::remove_all(traces);
 }
 
+// Seats of one library start one after another from the same loaded image
+// (the seat server's, on Linux): each must find the library's globals as a
+// fresh load leaves them (the fixture counts its turns in a static).
+TEST(ArenaIsolation, EachSeatStartsFromAFreshLoad) {
+  const fs::path traces = fresh_folder("fresh");
+  std::vector<SeatTrail> trails;
+  for (int match = 0; match < 3; ++match) {
+    GameConfig config;
+    config.players = 2;
+    config.round_limit = 1;
+    std::vector<std::unique_ptr<Seat>> seats;
+    seats.push_back(isolated(ARENA_CRASH_LIBRARY, trace_of(traces, match), {}, trails));
+    seats.push_back(make_bot("idle", 1));
+    Match(config, std::move(seats)).run();
+    EXPECT_EQ(read_file(trace_of(traces, match)), "init_ia: id 0\nturn 1 of seat 0\n") << "match " << match;
+  }
+  expect_nothing_left(trails);
+  fs::remove_all(traces);
+}
+
+// A library file rebuilt between two seats: the second seat plays the new
+// file, not an image loaded from the old one.
+TEST(ArenaIsolation, ALibraryFileReplacedOnDiskIsLoadedAnew) {
+  const fs::path dir = fresh_folder("replaced");
+  const fs::path library = dir / beside_test(ARENA_CRASH_LIBRARY).filename();
+  std::vector<SeatTrail> trails;
+  const char* builds[] = {ARENA_CRASH_LIBRARY, ARENA_PROBE_LIBRARY};
+  for (int k = 0; k < 2; ++k) {
+    fs::copy_file(beside_test(builds[k]), library, fs::copy_options::overwrite_existing);
+    GameConfig config;
+    config.players = 2;
+    config.round_limit = 1;
+    std::vector<std::unique_ptr<Seat>> seats;
+    seats.push_back(std::make_unique<IsolatedLibrarySeat>(library, trace_of(dir, k), helper()));
+    trails.push_back({static_cast<IsolatedLibrarySeat&>(*seats.back()).child_id()});
+    seats.push_back(make_bot("idle", 1));
+    Match(config, std::move(seats)).run();
+  }
+  EXPECT_EQ(read_file(trace_of(dir, 0)), "init_ia: id 0\nturn 1 of seat 0\n");
+  EXPECT_NE(read_file(trace_of(dir, 1)).find("probe turn 1\n"), std::string::npos) << read_file(trace_of(dir, 1));
+  expect_nothing_left(trails);
+  fs::remove_all(dir);
+}
+
 // A seat's process plays each call on a game made from the arena's turn
 // state, and journals the actions that made an event. Through a seeded game,
 // at every turn: the made game answers every query of every player as the
