@@ -67,7 +67,7 @@ int serve_seat(PipeEnd from_arena, PipeEnd to_arena, std::optional<SharedChannel
   if (loaded == nullptr) return ok ? 0 : kArenaGone;
   // Never unloaded: the process ends with the seat, and the exit runs the
   // library's finalizers as an unload would, without its cost.
-  LibraryInstance* const instance = loaded.release();
+  static LibraryInstance* const instance = loaded.release();  // held: no leak to report
   // From here on the pipes only tell whether the arena is still there.
   if (!platform::make_nonblocking(from_arena)) return kArenaGone;
 
