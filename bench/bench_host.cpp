@@ -30,7 +30,8 @@ namespace answers {
 using namespace ia::services::zero_answers;
 
 std::int32_t contenu_case(std::int32_t x, std::int32_t y) {
-  return the_board.codes[static_cast<std::size_t>(x + y * the_board.side)];
+  const std::int32_t cell = x + y * the_board.side;
+  return the_board.codes[static_cast<std::size_t>(cell)];
 }
 std::int32_t aller_xy(std::int32_t, std::int32_t) { return 1; }
 std::int32_t distance(std::int32_t x, std::int32_t y) {
@@ -184,7 +185,10 @@ void set_up_board(std::int32_t side) {
   b.players[3] = {side - 3, side - 3};
   b.codes.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
   for (std::int32_t y = 0; y < side; ++y) {
-    for (std::int32_t x = 0; x < side; ++x) b.codes[static_cast<std::size_t>(x + y * side)] = code_at(b, x, y);
+    for (std::int32_t x = 0; x < side; ++x) {
+      const std::int32_t cell = x + y * side;
+      b.codes[static_cast<std::size_t>(cell)] = code_at(b, x, y);
+    }
   }
   the_board = std::move(b);
 }

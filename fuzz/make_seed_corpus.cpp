@@ -82,9 +82,12 @@ class Scenario {
 
   // Content codes by cell on a hauteur x largeur board: `fill` everywhere
   // but the listed cells.
-  Scenario& board(std::int32_t hauteur, std::int32_t largeur, std::int32_t fill, std::vector<Cell> cells) {
-    Values codes(static_cast<std::size_t>(hauteur * largeur), fill);
-    for (const Cell& c : cells) codes[static_cast<std::size_t>(c.x + c.y * hauteur)] = c.code;
+  Scenario& board(std::int32_t hauteur, std::int32_t largeur, std::int32_t fill, const std::vector<Cell>& cells) {
+    Values codes(static_cast<std::size_t>(hauteur) * static_cast<std::size_t>(largeur), fill);
+    for (const Cell& c : cells) {
+      const std::int32_t cell = c.x + c.y * hauteur;
+      codes[static_cast<std::size_t>(cell)] = c.code;
+    }
     return keyed(IA_SLOT_CONTENU_CASE, codes);
   }
 

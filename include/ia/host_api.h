@@ -58,6 +58,8 @@ extern "C" {
 /* Helpers for code derived from the list: IA_SERVICE_PARAMS(arity, args)
  * gives a parameter list "int32_t x, int32_t y" (or "void"), and
  * IA_SERVICE_FN(arity) the entry's function type ia_service0/1/2. */
+/* NOLINTBEGIN(bugprone-macro-parentheses): their arguments are token lists
+ * (parameter lists, enumerators), which parentheses would break. */
 #define IA_PP_CAT_(a, b) a##b
 #define IA_PP_CAT(a, b) IA_PP_CAT_(a, b)
 #define IA_SERVICE_PARAMS_0() void
@@ -76,6 +78,7 @@ enum ia_slot {
 /* Number of slots above that the library calls. */
 #define IA_SERVICE_COUNT_ONE_(slot, NAME, name, arity, args) +1
 #define IA_USED_SLOT_COUNT (0 IA_SERVICES(IA_SERVICE_COUNT_ONE_))
+/* NOLINTEND(bugprone-macro-parentheses) */
 
 typedef void (*ia_service)(void);
 typedef int32_t (*ia_service0)(void);
@@ -97,6 +100,7 @@ typedef int32_t (*ia_service2)(int32_t, int32_t);
     X(CASE_BOMBE, 109)               \
     X(CASE_BOMBE_JOUEUR, 110)
 
+/* NOLINTNEXTLINE(bugprone-macro-parentheses): an enumerator, not an expression */
 #define IA_CONTENT_CODE_ENUMERATOR_(NAME, value) NAME = value,
 enum ia_content_code { IA_CONTENT_CODES(IA_CONTENT_CODE_ENUMERATOR_) };
 #undef IA_CONTENT_CODE_ENUMERATOR_

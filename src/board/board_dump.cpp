@@ -234,7 +234,7 @@ constexpr std::int32_t kBandRows = 8;
 // The band's sixteen lines grow side by side. Were they a multiple of
 // 4 KiB apart, their bytes at one offset would all compete for the same few
 // cache sets; the padding staggers them.
-constexpr std::size_t kBandLineBytes = kLineCapacity + 5 * 64;
+constexpr std::size_t kBandLineBytes = kLineCapacity + 5 * std::size_t{64};
 
 struct BandLines {
   char separator[kLineCapacity];  // the same for every row

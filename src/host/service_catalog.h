@@ -67,8 +67,10 @@ namespace zero_answers {
 inline std::int32_t zero0() { return 0; }
 inline std::int32_t zero1(std::int32_t) { return 0; }
 inline std::int32_t zero2(std::int32_t, std::int32_t) { return 0; }
+// NOLINTBEGIN(bugprone-macro-parentheses): name is the declared variable
 #define IA_CATALOG_ZERO_ANSWER_(slot, NAME, name, arity, args) \
   inline constexpr IA_SERVICE_FN(arity) name = &IA_PP_CAT(zero, arity);
+// NOLINTEND(bugprone-macro-parentheses)
 IA_SERVICES(IA_CATALOG_ZERO_ANSWER_)
 #undef IA_CATALOG_ZERO_ANSWER_
 }  // namespace zero_answers

@@ -119,6 +119,20 @@ TEST_F(BoardDump, VeryWideLinesKeepEveryByte) {
   EXPECT_EQ(trace.text(), expected);
 }
 
+// The glyph field of a content code, as the dump defines it.
+const char* glyph_as_defined(std::int32_t code) {
+  if (code <= 9) return " -_- |";
+  if (code >= CASE_BOMBE_JOUEUR) return " O_o |";
+  switch (code) {
+    case CASE_VIDE: return "     |";
+    case CASE_MUR: return " ### |";
+    case CASE_BLOC: return " [=] |";
+    case CASE_FEU: return " ^^^ |";
+    case CASE_BOMBE: return " (*) |";
+    default: return " [ ] |";
+  }
+}
+
 // The dump as its lines are defined, one printf-formatted field at a time.
 std::string dump_as_defined(std::int32_t rows, std::int32_t columns) {
   std::string text;
@@ -126,12 +140,7 @@ std::string dump_as_defined(std::int32_t rows, std::int32_t columns) {
   for (std::int32_t x = 0; x < rows; ++x) {
     for (std::int32_t y = 0; y < columns; ++y) text += "-----+";
     text += "\n";
-    for (std::int32_t y = 0; y < columns; ++y) {
-      const std::int32_t code = map[y][x].contenu;
-      text += code <= 9 ? " -_- |" : code >= CASE_BOMBE_JOUEUR ? " O_o |" : code == CASE_VIDE ? "     |"
-            : code == CASE_MUR ? " ### |" : code == CASE_BLOC ? " [=] |" : code == CASE_FEU ? " ^^^ |"
-            : code == CASE_BOMBE ? " (*) |" : " [ ] |";
-    }
+    for (std::int32_t y = 0; y < columns; ++y) text += glyph_as_defined(map[y][x].contenu);
     text += "\n";
     for (std::int32_t y = 0; y < columns; ++y) {
       std::snprintf(field, sizeof field, " %d   |", map[y][x].boom);

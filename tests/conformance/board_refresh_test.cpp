@@ -18,8 +18,9 @@ class BoardRefresh : public LibraryTest {
   static Rows lone_cross(std::int32_t reach, std::int32_t level) {
     Rows rows(5, std::vector<std::int32_t>(5, 0));
     for (int d = -reach; d <= reach; ++d) {
-      rows[2][static_cast<std::size_t>(2 + d)] = level;
-      rows[static_cast<std::size_t>(2 + d)][2] = level;
+      const int along = 2 + d;
+      rows[2][static_cast<std::size_t>(along)] = level;
+      rows[static_cast<std::size_t>(along)][2] = level;
     }
     return rows;
   }

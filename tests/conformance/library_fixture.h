@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,8 +58,10 @@ class LibraryTest : public ::testing::Test {
 // The danger levels as the dump lays them out: one row per x, one column per y.
 inline std::vector<std::vector<std::int32_t>> danger_rows() {
   std::vector<std::vector<std::int32_t>> rows;
+  rows.reserve(static_cast<std::size_t>(std::max(HAUTEUR, 0)));
   for (std::int32_t x = 0; x < HAUTEUR; ++x) {
     std::vector<std::int32_t> row;
+    row.reserve(static_cast<std::size_t>(std::max(LARGEUR, 0)));
     for (std::int32_t y = 0; y < LARGEUR; ++y) row.push_back(map[y][x].boom);
     rows.push_back(row);
   }

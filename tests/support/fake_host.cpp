@@ -115,7 +115,7 @@ int FakeHost::count(const std::string& service) const {
   return n;
 }
 
-std::int32_t FakeHost::serve(int slot, std::vector<std::int32_t> args) {
+std::int32_t FakeHost::serve(int slot, const std::vector<std::int32_t>& args) {
   calls_.push_back(HostCall{service_name(slot), args});
   const std::size_t index = calls_.size() - 1;
   if (on_call) on_call(calls_[index]);

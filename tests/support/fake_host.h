@@ -114,7 +114,7 @@ class FakeHost {
   int faults() const { return faults_; }
 
   // Dispatch target of the table's entries.
-  std::int32_t serve(int slot, std::vector<std::int32_t> args);
+  std::int32_t serve(int slot, const std::vector<std::int32_t>& args);
 
  private:
   std::int32_t answer(int slot, const std::vector<std::int32_t>& args);

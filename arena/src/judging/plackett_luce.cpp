@@ -16,6 +16,18 @@ void check_parameters(const PlackettLuceParameters& p) {
   if (!ok) throw std::invalid_argument("rating parameters: sigma, beta, kappa must be positive, tau not negative, kappa at most 1");
 }
 
+// Each player's variance with the dynamics tau added, once their rating is
+// known to be finite with a positive sigma.
+std::vector<double> checked_variances(std::span<const Rating> ratings, const PlackettLuceParameters& parameters) {
+  std::vector<double> variance(ratings.size());
+  for (std::size_t i = 0; i < ratings.size(); ++i) {
+    if (!std::isfinite(ratings[i].mu) || !std::isfinite(ratings[i].sigma) || !(ratings[i].sigma > 0))
+      throw std::invalid_argument("player " + std::to_string(i) + " has no finite rating with a positive sigma");
+    variance[i] = ratings[i].sigma * ratings[i].sigma + parameters.tau * parameters.tau;
+  }
+  return variance;
+}
+
 }  // namespace
 
 Rating initial_rating(const PlackettLuceParameters& parameters) { return {parameters.mu, parameters.sigma}; }
@@ -27,12 +39,7 @@ std::vector<Rating> plackett_luce_update(std::span<const Rating> ratings, std::s
   if (k < 2) throw std::invalid_argument("a rated match needs two players or more");
   if (ranks.size() != k) throw std::invalid_argument("a rated match needs one rank per player");
 
-  std::vector<double> variance(k);
-  for (std::size_t i = 0; i < k; ++i) {
-    if (!std::isfinite(ratings[i].mu) || !std::isfinite(ratings[i].sigma) || !(ratings[i].sigma > 0))
-      throw std::invalid_argument("player " + std::to_string(i) + " has no finite rating with a positive sigma");
-    variance[i] = ratings[i].sigma * ratings[i].sigma + parameters.tau * parameters.tau;
-  }
+  const std::vector<double> variance = checked_variances(ratings, parameters);
 
   double c_squared = 0;
   for (double v : variance) c_squared += v + parameters.beta * parameters.beta;

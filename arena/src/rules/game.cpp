@@ -92,10 +92,17 @@ void Game::reset(const GameConfig& config) {
 }
 
 void Game::generate_board() {
-  const int h = config_.height;
-  const int w = config_.width;
   std::vector<std::uint8_t>& keep_clear = walk_;  // borrowed as scratch, rebuilt below
   std::fill(keep_clear.begin(), keep_clear.end(), 0);
+  lay_out_walls();
+  clear_start_corners(keep_clear);
+  scatter_blocks(keep_clear);
+  for (int c = 0; c < cell_count(); ++c) update_walk(c);
+}
+
+void Game::lay_out_walls() {
+  const int h = config_.height;
+  const int w = config_.width;
   for (int x = 0; x < h; ++x) {
     for (int y = 0; y < w; ++y) {
       const bool border = x == 0 || y == 0 || x == h - 1 || y == w - 1;
@@ -103,8 +110,13 @@ void Game::generate_board() {
       terrain_[at(index(x, y))] = border || pillar ? Terrain::kWall : Terrain::kEmpty;
     }
   }
-  // The four inner corners and their two inward neighbours stay free (even a
-  // pillar of an even-sized board gives way), whatever the number of players.
+}
+
+// The four inner corners and their two inward neighbours stay free (even a
+// pillar of an even-sized board gives way), whatever the number of players.
+void Game::clear_start_corners(std::vector<std::uint8_t>& keep_clear) {
+  const int h = config_.height;
+  const int w = config_.width;
   for (const int sx : {1, h - 2}) {
     for (const int sy : {1, w - 2}) {
       const int dx = sx == 1 ? 1 : -1;
@@ -115,6 +127,10 @@ void Game::generate_board() {
       }
     }
   }
+}
+
+// Blocks on the free cells the start corners leave, some hiding a bonus.
+void Game::scatter_blocks(const std::vector<std::uint8_t>& keep_clear) {
   Rng rng(derive_seed(config_.seed, 0));
   constexpr Terrain kinds[3] = {Terrain::kBonusBomb, Terrain::kBonusPower, Terrain::kBonusMove};
   for (int c = 0; c < cell_count(); ++c) {
@@ -123,7 +139,6 @@ void Game::generate_board() {
     terrain_[at(c)] = Terrain::kBlock;
     if (rng.percent(config_.bonus_percent)) hidden_[at(c)] = kinds[rng.below(3)];
   }
-  for (int c = 0; c < cell_count(); ++c) update_walk(c);
 }
 
 void Game::update_walk(int cell) {
@@ -348,6 +363,19 @@ void Game::end_round() {
   }
   swept_cells_.clear();
   blast_queue_.clear();
+  burn_fuses();
+  if (blast_queue_.empty()) return;
+
+  sweep_blasts();
+  burn_swept_cells();
+  kill_swept_players();
+  remove_exploded_bombs();
+  for (const std::uint16_t c : swept_cells_) update_walk(c);
+  ++walk_version_;
+}
+
+// Every bomb's fuse burns down by one; those that reach zero go on the blast queue.
+void Game::burn_fuses() {
   for (std::size_t i = 0; i < bombs_.size(); ++i) {
     Bomb& b = bombs_[i];
     if (--b.fuse <= 0) {
@@ -355,8 +383,9 @@ void Game::end_round() {
       blast_queue_.push_back(static_cast<std::uint16_t>(i));
     }
   }
-  if (blast_queue_.empty()) return;
+}
 
+void Game::sweep_blasts() {
   // Every blast is traced on the board as it stood before this round's
   // explosions: a block destroyed by one blast still stops another.
   const std::size_t primary = blast_queue_.size();
@@ -367,7 +396,7 @@ void Game::end_round() {
     for_each_blast_cell(b.cell, b.power, [&](int c) {
       if (swept_[at(c)] != sweep_stamp_) {
         swept_[at(c)] = sweep_stamp_;
-        sweeper_[at(c)] = static_cast<std::int8_t>(owner);
+        sweeper_[at(c)] = static_cast<std::int16_t>(owner);
         swept_cells_.push_back(static_cast<std::uint16_t>(c));
       }
       const std::uint16_t other = bomb_at_[at(c)];
@@ -377,7 +406,11 @@ void Game::end_round() {
       }
     });
   }
+}
 
+// Swept blocks give way to what they hid, swept bonuses burn, and fire shows
+// on every swept cell but a revealed bonus.
+void Game::burn_swept_cells() {
   for (const std::uint16_t c : swept_cells_) {
     const int owner = sweeper_[c];
     const Terrain t = terrain_[c];
@@ -395,7 +428,9 @@ void Game::end_round() {
     fire_[c] = 1;
     fire_cells_.push_back(c);
   }
+}
 
+void Game::kill_swept_players() {
   for (int p = 0; p < config_.players; ++p) {
     const PlayerState& s = players_[at(p)];
     if (!s.alive || swept_[at(s.cell)] != sweep_stamp_) continue;
@@ -403,8 +438,10 @@ void Game::end_round() {
     kill(p, DeathCause::kBlast, killer);
     push_event(EventKind::kDeath, p, s.cell, 0, killer);
   }
+}
 
-  // Drop the exploded bombs, keeping the others in drop order.
+// Drop the exploded bombs, keeping the others in drop order.
+void Game::remove_exploded_bombs() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < bombs_.size(); ++i) {
     const Bomb b = bombs_[i];
@@ -417,8 +454,6 @@ void Game::end_round() {
     bombs_[kept++] = b;
   }
   bombs_.resize(kept);
-  for (const std::uint16_t c : swept_cells_) update_walk(c);
-  ++walk_version_;
 }
 
 // ---- set-up ------------------------------------------------------------------

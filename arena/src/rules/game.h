@@ -222,6 +222,15 @@ class Game {
   static std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
   void generate_board();
+  void lay_out_walls();
+  void clear_start_corners(std::vector<std::uint8_t>& keep_clear);
+  void scatter_blocks(const std::vector<std::uint8_t>& keep_clear);
+  // end_round, step by step.
+  void burn_fuses();
+  void sweep_blasts();
+  void burn_swept_cells();
+  void kill_swept_players();
+  void remove_exploded_bombs();
   void update_walk(int cell);
   void compute_paths(int origin, int limit);
   void ensure_paths(int origin, int limit);
@@ -245,7 +254,7 @@ class Game {
   std::vector<std::uint8_t> occupants_;  // bit p set: living player p stands here
   std::vector<std::uint16_t> bomb_at_;
   std::vector<std::uint32_t> swept_;     // == sweep_stamp_: swept this round
-  std::vector<std::int8_t> sweeper_;     // owner of the first bomb that swept it
+  std::vector<std::int16_t> sweeper_;    // owner of the first bomb that swept it
   std::vector<Bomb> bombs_;              // in drop order
   std::vector<PlayerState> players_;
   std::vector<Event> events_;

@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 
 #include "rules/bots.h"
@@ -64,7 +65,7 @@ LibrarySeatSettings library_seat_settings(const GameOptions& options) {
   LibrarySeatSettings settings;
   settings.in_process = options.in_process;
   settings.limits.turn_limit =
-      std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(options.turn_limit_s * 1000.0 + 0.5));
+      std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(std::lround(options.turn_limit_s * 1000.0)));
   settings.limits.trace_cap = static_cast<std::uint64_t>(options.trace_limit_mb) << 20;
   return settings;
 }
