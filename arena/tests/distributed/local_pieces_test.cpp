@@ -108,7 +108,8 @@ TEST(LocalPlayers, AFailureIsKeptAndDropsTheQueue) {
   players.add({0, 1, 2, 3});
   release = true;
   std::optional<std::string> failure;
-  for (int i = 0; i < 3000 && !failure; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (!failure && std::chrono::steady_clock::now() < deadline) {
     players.wait(10ms);
     failure = players.take_failure();
   }
