@@ -1,7 +1,9 @@
-// arena: plays one match (no subcommand), `arena tournament`, or `arena
-// replay`; each command parses the rest of the command line itself.
+// arena: plays one match (no subcommand), `arena tournament`, `arena
+// replay` or `arena bench`; each command parses the rest of the command line
+// itself.
 #include <string_view>
 
+#include "commands/bench/bench_command.h"
 #include "commands/match/match_command.h"
 #include "commands/replay/replay_command.h"
 #include "commands/tournament/tournament.h"
@@ -10,5 +12,6 @@ int main(int argc, char** argv) {
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command == "tournament") return arena::app::tournament_main(argc - 1, argv + 1);
   if (command == "replay") return arena::replay::replay_main(argc - 1, argv + 1);
+  if (command == "bench") return arena::app::bench_main(argc - 1, argv + 1);
   return arena::app::match_main(argc, argv);
 }

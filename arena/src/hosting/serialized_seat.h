@@ -11,7 +11,7 @@
 
 #include "rules/seat.h"
 
-namespace arena::app {
+namespace arena {
 
 class SerializedSeat final : public Seat {
  public:
@@ -29,6 +29,6 @@ class SerializedSeat final : public Seat {
   std::unique_ptr<Seat> inner_;
 };
 
-}  // namespace arena::app
+}  // namespace arena
 
 #endif

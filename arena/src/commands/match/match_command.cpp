@@ -6,50 +6,36 @@
 #include <string>
 #include <vector>
 
-#include "commands/common/built_library.h"
 #include "commands/common/command_runner.h"
+#include "commands/common/seat_factory.h"
 #include "commands/common/trace_folder.h"
 #include "commands/match/display.h"
 #include "commands/match/match_options.h"
 #include "commands/replay/replay_command.h"
-#include "hosting/library_seats.h"
 #include "hosting/platform.h"
-#include "rules/bots.h"
 #include "rules/errors.h"
 #include "rules/match.h"
 #include "rules/match_log.h"
-#include "rules/rng.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using arena::SetupError;
-using arena::app::built_library_file;
 using arena::app::Options;
 using arena::app::print;
 using arena::app::SeatSpec;
 
 int run(const Options& options) {
-  std::optional<fs::path> default_library = options.library;
-  bool libraries = false;
-  for (const SeatSpec& s : options.seats) {
-    if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
-    libraries = libraries || s.kind != SeatSpec::Kind::kBot;
-  }
-  const fs::path traces = libraries ? arena::app::create_trace_folder(options.trace_dir, "arena-traces") : fs::path();
-
-  std::vector<std::unique_ptr<arena::Seat>> seats;
+  const arena::app::SeatFactory factory = arena::app::SeatFactory::from_options(options);
+  const arena::app::TraceFolder traces = factory.has_libraries()
+                                             ? arena::app::TraceFolder(options.trace_dir, "arena-traces", false)
+                                             : arena::app::TraceFolder();
+  std::vector<std::unique_ptr<arena::Seat>> seats = factory.make(options.game.seed, traces.path());
   std::vector<std::string> trace_lines;
   for (std::size_t i = 0; i < options.seats.size(); ++i) {
-    const SeatSpec& wanted = options.seats[i];
-    if (wanted.kind == SeatSpec::Kind::kBot) {
-      seats.push_back(arena::make_bot(wanted.bot, arena::derive_seed(options.game.seed, 1 + i)));
-      continue;
-    }
-    const fs::path library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library;
-    const fs::path trace = traces / ("seat" + std::to_string(i) + ".txt");
-    seats.push_back(arena::make_library_seat(library, trace, arena::app::library_seat_settings(options)));
-    trace_lines.push_back("  seat " + std::to_string(i) + ": " + trace.string() + "\n");
+    if (options.seats[i].kind == SeatSpec::Kind::kBot) continue;
+    trace_lines.push_back("  seat " + std::to_string(i) + ": " +
+                          arena::app::seat_trace_file(traces.path(), i).string() + "\n");
   }
 
   arena::Match match(options.game, std::move(seats));
@@ -63,7 +49,7 @@ int run(const Options& options) {
   }
   std::unique_ptr<arena::replay::ReplayRecorder> replay;
   if (options.replay_file) {
-    replay = std::make_unique<arena::replay::ReplayRecorder>(*options.replay_file, traces);
+    replay = std::make_unique<arena::replay::ReplayRecorder>(*options.replay_file, traces.path());
     match.add_observer(*replay);
   }
   std::unique_ptr<arena::MatchObserver> display;

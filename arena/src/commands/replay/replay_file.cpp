@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "commands/common/trace_folder.h"
 #include "commands/replay/replay_log.h"
 #include "commands/replay/replay_page.h"
 #include "commands/replay/trace_turns.h"
@@ -26,7 +27,7 @@ json seat_trace(const json& data, int seat, const fs::path& trace_folder) {
   const json& header_seat = data["header"]["seats"][static_cast<std::size_t>(seat)];
   if (header_seat.value("kind", "") != "library") return nullptr;  // bots write no trace
   if (trace_folder.empty()) return note("no trace folder was given (arena replay --traces DIR)");
-  const fs::path file = trace_folder / ("seat" + std::to_string(seat) + ".txt");
+  const fs::path file = app::seat_trace_file(trace_folder, static_cast<std::size_t>(seat));
   std::error_code error;
   const std::uintmax_t size = fs::file_size(file, error);
   if (error) return note("no trace file " + file.string());
