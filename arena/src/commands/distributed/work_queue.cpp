@@ -146,7 +146,9 @@ class Dispatcher {
 
   bool take_local() {
     std::vector<FinishedItem> finished = local_.take_finished();
+    const Clock::time_point begin = Clock::now();
     for (FinishedItem& item : finished) collect(item);
+    if (!finished.empty()) summary_.collector_seconds += std::chrono::duration<double>(Clock::now() - begin).count();
     if (std::optional<std::string> failure = local_.take_failure()) fail(std::move(*failure));
     return !finished.empty();
   }

@@ -45,8 +45,8 @@ struct WorkQueueSummary {
   std::vector<int> lost_ranks;  // given up and not heard from again
   std::string failure;     // the first item that threw, on any rank
   long long messages = 0;  // reports received
-  // Rank 0's main thread busy with reports: receiving, decoding, collecting,
-  // answering (its idle waits excluded).
+  // Rank 0's main thread busy with records: receiving, decoding, collecting
+  // (the callbacks included), answering; its idle waits excluded.
   double collector_seconds = 0;
 };
 
