@@ -18,8 +18,9 @@ arena=${ARENA:-$SLURM_SUBMIT_DIR/build/native/arena/arena}
 results=${RESULTS:-$SLURM_SUBMIT_DIR/arena-compare.jsonl}
 : "${PLAYER_A:?the first library (PLAYER_A=path)}"
 : "${PLAYER_B:?the second library (PLAYER_B=path)}"
-# Elo bounds of the test: H0 "no better than ELO0", H1 "ELO1 better".
-sprt=(--sprt "${ELO0:-0}" "${ELO1:-2}")
+# The test: H0 "B - A = ELO0", H1 "B - A = ELO1" (Elo), 5 % error chances;
+# MAX_MATCHES bounds the run when it does not decide.
+sprt=(--sprt "elo0=${ELO0:-0},elo1=${ELO1:-2},alpha=0.05,beta=0.05" --max-matches "${MAX_MATCHES:-2000000}")
 
 # A results file left by an earlier (timed out, cancelled) job is continued.
 if [ -s "$results" ]; then
@@ -34,4 +35,4 @@ echo "arena compare on $SLURM_JOB_NUM_NODES nodes, $SLURM_CPUS_PER_TASK cores ea
 # --jobs matches at once on its node's cores.
 srun --mpi=pmix --cpu-bind=none \
   "$arena" compare "ai:$PLAYER_A" "ai:$PLAYER_B" "${sprt[@]}" \
-  --jobs "$SLURM_CPUS_PER_TASK" "${output[@]}"
+  --jobs "$SLURM_CPUS_PER_TASK" --progress "${output[@]}"
