@@ -11,6 +11,7 @@
 
 #include "commands/distributed/launcher.h"
 #include "commands/distributed/local_players.h"
+#include "commands/distributed/standings_codec.h"
 #include "commands/distributed/work_messages.h"
 
 namespace arena::distributed {
@@ -140,6 +141,52 @@ TEST(LocalPlayers, DroppedItemsAreNotPlayed) {
   EXPECT_EQ(dropped, (std::vector<int>{1, 2}));
   EXPECT_EQ(played.load(), 1);
   EXPECT_EQ(players.in_flight(), 0);
+}
+
+TEST(StandingsCodec, EveryFieldComesBackExactly) {
+  Standings standings;
+  standings.rounds = 46;
+  standings.round_limit = 200;
+  standings.winner = -1;
+  SeatStanding killed;
+  killed.index = 0;
+  killed.label = "ai:libia.so";
+  killed.kind = "library";
+  killed.alive = false;
+  killed.rounds_survived = 45;
+  killed.turns_played = 46;
+  killed.bombs_dropped = 13;
+  killed.blocks_destroyed = 7;
+  killed.bonuses_taken = 1;
+  killed.death_cause = DeathCause::kBlast;
+  killed.killer = 1;
+  killed.death_round = 46;
+  killed.timed_turns = 46;
+  killed.mean_turn_ms = 0.1 + 0.2;  // not a short decimal
+  killed.max_turn_ms = 1e-300;
+  SeatStanding forfeited;
+  forfeited.index = 1;
+  forfeited.label = "ai:\"odd\" name\n";
+  forfeited.kind = "library";
+  forfeited.death_cause = DeathCause::kForfeit;
+  forfeited.forfeit_reason = "crashed (signal 11)";
+  standings.seats = {killed, forfeited};
+
+  const Standings back = decode_standings(encode_standings(standings));
+  EXPECT_EQ(encode_standings(back), encode_standings(standings));
+  ASSERT_EQ(back.seats.size(), 2U);
+  EXPECT_EQ(back.rounds, 46);
+  EXPECT_EQ(back.winner, -1);
+  EXPECT_EQ(back.seats[0].death_cause, DeathCause::kBlast);
+  EXPECT_EQ(back.seats[0].mean_turn_ms, killed.mean_turn_ms);
+  EXPECT_EQ(back.seats[0].max_turn_ms, killed.max_turn_ms);
+  EXPECT_EQ(back.seats[1].label, forfeited.label);
+  EXPECT_EQ(back.seats[1].forfeit_reason, "crashed (signal 11)");
+  EXPECT_EQ(back.seats[1].death_cause, DeathCause::kForfeit);
+
+  for (const char* bad : {"", "{}", "[1]", R"({"rounds":1,"round_limit":2,"winner":0,"seats":[{"index":0}]})"}) {
+    EXPECT_THROW(decode_standings(bad), std::runtime_error) << bad;
+  }
 }
 
 #ifndef _WIN32

@@ -275,7 +275,8 @@ class Worker {
         stop();
       }
       report.done = stopping_ && local_.in_flight() == 0;
-      report.wanted = stopping_ ? 0 : std::max(0, local_.threads() + settings_.batch - local_.in_flight());
+      played_ += static_cast<long long>(report.records.size());
+      report.wanted = stopping_ ? 0 : std::max(0, holding() - local_.in_flight());
       const bool due = first || !report.records.empty() || report.failure || report.done ||
                        Clock::now() - last_sent >= settings_.heartbeat;
       if (!due) {
@@ -303,6 +304,18 @@ class Worker {
   void stop() {
     stopping_ = true;
     local_.drop_queued();
+  }
+
+  // Items to hold: one per thread and the batch, or, when items are short,
+  // as many as this rank plays in settings.lead, so the round trips to rank
+  // 0 do not leave its threads idle. A slow rank holds few.
+  int holding() const {
+    const int least = local_.threads() + settings_.batch;
+    const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+    if (played_ < 2 * least || seconds <= 0) return least;
+    const double rate = static_cast<double>(played_) / seconds;
+    const double lead = std::chrono::duration<double>(settings_.lead).count();
+    return static_cast<int>(std::clamp(rate * lead, static_cast<double>(least), 1000.0));
   }
 
   // The report, then rank 0's answer, waited for at most the silence limit.
@@ -344,6 +357,8 @@ class Worker {
 
   const WorkQueueSettings& settings_;
   bool stopping_ = false;
+  const Clock::time_point started_ = Clock::now();
+  long long played_ = 0;
   WorkQueueSummary summary_;
   LocalPlayers local_;
 };

@@ -22,7 +22,10 @@ namespace arena::distributed {
 struct WorkQueueSettings {
   std::vector<int> indices;  // rank 0: the items to hand out, in this order
   int threads = 1;           // this rank's players (0: rank 0 only hands out)
-  int batch = 2;             // items a rank may hold beyond one per thread
+  int batch = 2;             // items a rank holds beyond one per thread
+  // When items are short, a rank holds what it plays in this time instead
+  // (at most 1000), so waiting for rank 0 does not idle its threads.
+  std::chrono::milliseconds lead{250};
   // A rank reports at least this often, even with nothing finished.
   std::chrono::milliseconds heartbeat{500};
   std::chrono::milliseconds silence_limit{30000};
