@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test suite, stopping at
 # the first failure:
-#   1. native build and tests;
+#   1. native build and tests (the live terminal view and the human seat
+#      driven through tmux among them: scripts/terminal_test.sh);
 #   2. the 32-bit Windows build and its tests under wine;
 #   3. the native suite again under AddressSanitizer and UBSan;
 #   4. valgrind memcheck over repeated init_ia calls and a whole arena match;

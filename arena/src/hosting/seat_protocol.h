@@ -3,8 +3,7 @@
 // ends come from the same build): its kind, its payload's word count, then
 // the payload. A turn is the arena's kTurn, then per action the child's
 // kAction and the arena's kActionResult, then the child's kCallDone.
-#ifndef ARENA_CORE_SEAT_PROTOCOL_H
-#define ARENA_CORE_SEAT_PROTOCOL_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -75,5 +74,3 @@ class PayloadReader {
 };
 
 }  // namespace arena::protocol
-
-#endif

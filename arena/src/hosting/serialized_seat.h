@@ -4,8 +4,7 @@
 // (and the libraries share the C runtime's generator); matches on several
 // threads wrap those seats in this one, and only their calls wait for each
 // other: the engine and the bots still run in parallel.
-#ifndef ARENA_APP_SERIALIZED_SEAT_H
-#define ARENA_APP_SERIALIZED_SEAT_H
+#pragma once
 
 #include <memory>
 
@@ -30,5 +29,3 @@ class SerializedSeat final : public Seat {
 };
 
 }  // namespace arena
-
-#endif

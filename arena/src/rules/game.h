@@ -8,8 +8,7 @@
 //
 // Nothing here allocates once the game is built: every per-round buffer is
 // sized for the board at reset() and reused.
-#ifndef ARENA_CORE_GAME_H
-#define ARENA_CORE_GAME_H
+#pragma once
 
 #include <cstdint>
 #include <span>
@@ -258,5 +257,3 @@ class Game {
 };
 
 }  // namespace arena
-
-#endif

@@ -4,8 +4,7 @@
 // everything else in the arena derives from the header's list. Library
 // seats reach it through the service table; the built-in bots call it
 // directly, so both play by the same rules.
-#ifndef ARENA_CORE_PLAYER_PORT_H
-#define ARENA_CORE_PLAYER_PORT_H
+#pragma once
 
 #include <cstdint>
 
@@ -63,5 +62,3 @@ class PlayerPort {
 };
 
 }  // namespace arena
-
-#endif

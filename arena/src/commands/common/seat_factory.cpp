@@ -27,7 +27,7 @@ SeatFactory SeatFactory::from_options(const GameOptions& options) {
 
 bool SeatFactory::has_libraries() const {
   for (const SeatSpec& s : specs_) {
-    if (s.kind != SeatSpec::Kind::kBot) return true;
+    if (s.kind == SeatSpec::Kind::kDefaultLibrary || s.kind == SeatSpec::Kind::kLibrary) return true;
   }
   return false;
 }
@@ -38,6 +38,11 @@ std::vector<std::unique_ptr<Seat>> SeatFactory::make(std::uint64_t seed, const f
     const SeatSpec& wanted = specs_[i];
     if (wanted.kind == SeatSpec::Kind::kBot) {
       seats.push_back(make_bot(wanted.bot, derive_seed(seed, 1 + i)));
+      continue;
+    }
+    if (wanted.kind == SeatSpec::Kind::kHuman) {
+      if (!human_seat_) throw SetupError("a human seat plays only in a match on a terminal");
+      seats.push_back(human_seat_());
       continue;
     }
     if (wanted.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -24,6 +25,9 @@ class SeatFactory {
   // library (throws SetupError when there is none).
   static SeatFactory from_options(const GameOptions& options);
 
+  // How "human" seats are made: only a match on a terminal can play them.
+  void set_human_seats(std::function<std::unique_ptr<Seat>()> make_human) { human_seat_ = std::move(make_human); }
+
   const std::vector<SeatSpec>& specs() const { return specs_; }
   bool has_libraries() const;
 
@@ -39,6 +43,7 @@ class SeatFactory {
   std::vector<SeatSpec> specs_;
   std::optional<std::filesystem::path> default_library_;
   LibrarySeatSettings library_settings_;
+  std::function<std::unique_ptr<Seat>()> human_seat_;
 };
 
 }  // namespace arena::app

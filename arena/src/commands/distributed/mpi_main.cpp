@@ -48,6 +48,8 @@ int mpi_main(int argc, char** argv) {
         return distribute(run, session.size());
       },
       session.rank());
+  // The command's own parser sees "arena" in place of its name.
+  argv[1] = argv[0];
   const int status = app::tournament_main(argc - 1, argv + 1);
   // Rank 0 failed before handing out anything: the others would wait for it
   // until their silence limit.

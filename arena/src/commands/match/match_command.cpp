@@ -1,6 +1,10 @@
 #include "commands/match/match_command.h"
 
+#include <cerrno>
+#include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -10,7 +14,11 @@
 #include "commands/common/seat_factory.h"
 #include "commands/common/trace_folder.h"
 #include "commands/match/display.h"
+#include "commands/match/human_seat.h"
+#include "commands/match/live_view.h"
 #include "commands/match/match_options.h"
+#include "commands/match/stop_request.h"
+#include "commands/terminal/terminal.h"
 #include "commands/replay/replay_command.h"
 #include "hosting/platform.h"
 #include "rules/errors.h"
@@ -25,15 +33,65 @@ using arena::app::Options;
 using arena::app::print;
 using arena::app::SeatSpec;
 
+// SIGINT or SIGTERM stopped the match; thrown once the screen is restored so
+// the seats are cleaned up before the program ends by that signal.
+struct Interrupted {
+  int signal;
+};
+
+// A human seat plays on the terminal it is started from, so it needs both
+// ends of it.
+void check_human_terminal(const Options& options) {
+  for (const SeatSpec& s : options.seats) {
+    if (s.kind != SeatSpec::Kind::kHuman) continue;
+    if (!arena::terminal::stdin_is_terminal()) {
+      throw SetupError("--seat human: standard input is not a terminal (the human plays from the keyboard)");
+    }
+    if (!arena::terminal::stdout_is_terminal()) {
+      throw SetupError("--seat human: standard output is not a terminal (the human needs to see the board)");
+    }
+    return;
+  }
+}
+
 int run(const Options& options) {
-  const arena::app::SeatFactory factory = arena::app::SeatFactory::from_options(options);
+  arena::app::SeatFactory factory = arena::app::SeatFactory::from_options(options);
+  bool humans = false;
+  for (const SeatSpec& s : options.seats) humans = humans || s.kind == SeatSpec::Kind::kHuman;
+  check_human_terminal(options);
   const arena::app::TraceFolder traces = factory.has_libraries()
                                              ? arena::app::TraceFolder(options.trace_dir, "arena-traces", false)
                                              : arena::app::TraceFolder();
+
+  // The live view on a terminal (always with a human seat, who must see the
+  // board), or a line per round.
+  arena::app::StopRequest stop;
+  std::optional<arena::terminal::Screen> screen;
+  std::unique_ptr<arena::app::LiveView> live_view;
+  std::unique_ptr<arena::MatchObserver> round_lines;
+  if (humans || (!options.quiet && arena::terminal::stdout_is_terminal())) {
+    screen.emplace(arena::terminal::stdin_is_terminal());
+    const bool colour = arena::terminal::colour_wanted();
+    live_view = std::make_unique<arena::app::LiveView>(*screen, stop, options.delay_ms < 0 ? 80 : options.delay_ms,
+                                                       colour);
+  } else if (!options.quiet) {
+    round_lines = std::make_unique<arena::app::RoundLines>(options.delay_ms < 0 ? 0 : options.delay_ms);
+  }
+  std::optional<std::chrono::milliseconds> human_time_limit;
+  if (options.human_time_limit_s > 0) {
+    human_time_limit = std::chrono::milliseconds(static_cast<long long>(options.human_time_limit_s * 1000.0 + 0.5));
+  }
+  if (live_view) {
+    factory.set_human_seats([&] {
+      return std::make_unique<arena::app::HumanSeat>(*screen, *live_view, stop, human_time_limit);
+    });
+  }
+
   std::vector<std::unique_ptr<arena::Seat>> seats = factory.make(options.game.seed, traces.path());
   std::vector<std::string> trace_lines;
   for (std::size_t i = 0; i < options.seats.size(); ++i) {
-    if (options.seats[i].kind == SeatSpec::Kind::kBot) continue;
+    const SeatSpec::Kind kind = options.seats[i].kind;
+    if (kind != SeatSpec::Kind::kDefaultLibrary && kind != SeatSpec::Kind::kLibrary) continue;
     trace_lines.push_back("  seat " + std::to_string(i) + ": " +
                           arena::app::seat_trace_file(traces.path(), i).string() + "\n");
   }
@@ -42,8 +100,9 @@ int run(const Options& options) {
   std::ofstream log_stream;
   std::unique_ptr<arena::JsonLinesLog> log;
   if (options.log_file) {
+    errno = 0;
     log_stream.open(*options.log_file, std::ios::binary | std::ios::trunc);
-    if (!log_stream) throw SetupError("cannot write the match log '" + options.log_file->string() + "'");
+    if (!log_stream) throw SetupError(arena::app::file_error("cannot write the match log", *options.log_file));
     log = std::make_unique<arena::JsonLinesLog>(log_stream);
     match.add_observer(*log);
   }
@@ -52,18 +111,19 @@ int run(const Options& options) {
     replay = std::make_unique<arena::replay::ReplayRecorder>(*options.replay_file, traces.path());
     match.add_observer(*replay);
   }
-  std::unique_ptr<arena::MatchObserver> display;
-  if (!options.quiet) {
-    if (arena::platform::stdout_is_terminal()) {
-      display = std::make_unique<arena::app::LiveBoard>(options.delay_ms < 0 ? 80 : options.delay_ms);
-    } else {
-      display = std::make_unique<arena::app::RoundLines>(options.delay_ms < 0 ? 0 : options.delay_ms);
-    }
-    match.add_observer(*display);
-  }
+  if (live_view) match.add_observer(*live_view);
+  if (round_lines) match.add_observer(*round_lines);
 
-  const arena::Standings standings = match.run();
-  std::string out = "\n" + arena::format_standings(standings);
+  match.start();
+  while (!stop.requested && match.play_round()) {
+  }
+  const arena::Standings standings = match.finish();
+  screen.reset();  // back to the normal screen before anything is printed
+  if (stop.interrupted) throw Interrupted{arena::terminal::stop_signal() != 0 ? arena::terminal::stop_signal() : SIGINT};
+
+  std::string out = "\n";
+  if (stop.requested) out += "Stopped after round " + std::to_string(standings.rounds) + " (q); the standings so far:\n";
+  out += arena::format_standings(standings);
   if (!trace_lines.empty()) {
     out += "Library output:\n";
     for (const std::string& line : trace_lines) out += line;
@@ -82,5 +142,9 @@ int run(const Options& options) {
 int arena::app::match_main(int argc, char** argv) {
   Options options;
   const auto parsed = arena::app::parse_options(argc, argv, options);
-  return arena::app::run_command(parsed, [&] { return run(options); });
+  try {
+    return arena::app::run_command(parsed, [&] { return run(options); });
+  } catch (const Interrupted& interrupted) {
+    arena::terminal::end_by_signal(interrupted.signal);
+  }
 }

@@ -1,7 +1,6 @@
 // The replay page's files (arena/replay/) and the content codes, embedded at
 // build time by arena/replay/embed.cmake into a generated source.
-#ifndef ARENA_REPLAY_REPLAY_ASSETS_H
-#define ARENA_REPLAY_REPLAY_ASSETS_H
+#pragma once
 
 #include <string_view>
 
@@ -15,5 +14,3 @@ extern const std::string_view kScript;        // replay.js
 extern const std::string_view kContentCodes;
 
 }  // namespace arena::replay::assets
-
-#endif

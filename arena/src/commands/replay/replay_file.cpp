@@ -1,5 +1,7 @@
 #include "commands/replay/replay_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
@@ -53,19 +55,22 @@ std::string replay_from_log(std::string_view log_text, const fs::path& trace_fol
 }
 
 std::string read_file(const fs::path& file) {
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
+  if (!in) throw SetupError("cannot read '" + file.string() + "'" + system_reason());
   std::error_code error;
-  if (!in || fs::is_directory(file, error)) throw SetupError("cannot read '" + file.string() + "'");
+  if (fs::is_directory(file, error)) throw SetupError("cannot read '" + file.string() + "': " + std::strerror(EISDIR));
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw SetupError("cannot read '" + file.string() + "'");
+  if (in.bad()) throw SetupError("cannot read '" + file.string() + "'" + system_reason());
   return text;
 }
 
 void write_file(const fs::path& file, std::string_view text) {
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  if (!out) throw SetupError("cannot write '" + file.string() + "'");
+  if (!out) throw SetupError("cannot write '" + file.string() + "'" + system_reason());
 }
 
 }  // namespace arena::replay

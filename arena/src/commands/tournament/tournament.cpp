@@ -1,3 +1,4 @@
+#include <cerrno>
 #include "commands/tournament/tournament.h"
 
 #include <chrono>
@@ -27,6 +28,7 @@ std::string seat_text(const SeatSpec& s) {
   switch (s.kind) {
     case SeatSpec::Kind::kDefaultLibrary: return "ai";
     case SeatSpec::Kind::kLibrary: return "ai:" + s.library.string();
+    case SeatSpec::Kind::kHuman: return "human";
     case SeatSpec::Kind::kBot: break;
   }
   return s.bot;
@@ -37,16 +39,18 @@ std::string seat_text(const SeatSpec& s) {
 std::ofstream open_output(const std::optional<fs::path>& file) {
   std::ofstream out;
   if (!file) return out;
+  errno = 0;
   out.open(*file, std::ios::binary | std::ios::trunc);
-  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+  if (!out) throw SetupError(file_error("cannot write", *file));
   return out;
 }
 
 void write_output(std::ofstream& out, const std::optional<fs::path>& file, const std::string& text) {
   if (!file) return;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  errno = 0;
   out.close();
-  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+  if (!out) throw SetupError(file_error("cannot write", *file));
 }
 
 std::string plan_line(const TournamentOptions& o, bool libraries) {

@@ -2,8 +2,7 @@
 // queries from the latest snapshot the arena sent, the actions sent to the
 // arena, which plays them and answers with their result and a fresh
 // snapshot. The child serves one library, on one thread.
-#ifndef ARENA_SEAT_CHILD_PORT_H
-#define ARENA_SEAT_CHILD_PORT_H
+#pragma once
 
 #include <cstdint>
 #include <span>
@@ -57,5 +56,3 @@ class ChildPort {
 };
 
 }  // namespace arena::seat
-
-#endif
