@@ -14,10 +14,10 @@ std::string refusal(const PlayerPort& port, int x, int y) {
   const std::string cell = cell_text(x, y);
   if (port.deplacements_restants() <= 0) return "no moves left this turn (Enter ends it)";
   switch (port.contenu_case(x, y)) {
-    case code::kWall: return "cannot go to " + cell + ": a wall";
-    case code::kBlock: return "cannot go to " + cell + ": a block";
-    case code::kBomb:
-    case code::kBombAndPlayer: return "cannot go to " + cell + ": a bomb";
+    case CASE_MUR: return "cannot go to " + cell + ": a wall";
+    case CASE_BLOC: return "cannot go to " + cell + ": a block";
+    case CASE_BOMBE:
+    case CASE_BOMBE_JOUEUR: return "cannot go to " + cell + ": a bomb";
     default: return "cannot go to " + cell;
   }
 }
