@@ -28,17 +28,16 @@ mpirun=(mpirun --oversubscribe --bind-to none)
 echo "$(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, load $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "arena tournament -s $seats -n $matches -j $jobs (per rank):"
 printf '  %-12s %10s %12s %22s\n' ranks seconds matches/s "rank 0 us per record"
-line=$("$arena" tournament -s "$seats" -n "$matches" -j "$jobs" --results "$out/plain.jsonl" | grep '^Played in')
+line=$("$arena" tournament -s "$seats" -n "$matches" -j "$jobs" | grep '^Played in')
 seconds=$(sed -E 's/Played in ([0-9.]+) s.*/\1/' <<<"$line")
 rate=$(sed -E 's/.*\(([0-9.]+) matches\/s\).*/\1/' <<<"$line")
 printf '  %-12s %10s %12s %22s\n' "no mpirun" "$seconds" "$rate" "-"
 for ranks in 1 2 4; do
-  report=$("${mpirun[@]}" -n "$ranks" "$arena" tournament -s "$seats" -n "$matches" -j "$jobs" \
-    --results "$out/ranks-$ranks.jsonl")
+  report=$("${mpirun[@]}" -n "$ranks" "$arena" tournament -s "$seats" -n "$matches" -j "$jobs")
   line=$(grep '^Played in' <<<"$report")
   seconds=$(sed -E 's/Played in ([0-9.]+) s.*/\1/' <<<"$line")
   rate=$(sed -E 's/.*\(([0-9.]+) matches\/s\).*/\1/' <<<"$line")
-  cost=$(grep '^Ranks:' <<<"$report" | sed -E 's/.* ([0-9.]+) us per record.*/\1/')
+  cost=$(grep '^Ranks:' <<<"$report" | sed -E 's/.* ([0-9.]+) us of processor time per record.*/\1/')
   printf '  %-12s %10s %12s %22s\n' "$ranks" "$seconds" "$rate" "$cost"
 done
 

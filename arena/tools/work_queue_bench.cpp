@@ -2,18 +2,18 @@
 // costs nothing but making a record of the given size, so the run goes as
 // fast as rank 0 can hand out and gather. Rank 0 parses each record as JSON
 // and appends it to a file, as a tournament does.
-//   mpirun -n 4 arena_work_queue_bench [items] [record bytes] [threads per rank] [file]
+//   mpirun -n 4 arena_work_queue_bench [items] [record bytes] [threads per
+//   rank] [file]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "commands/distributed/work_queue.h"
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
   using namespace arena::distributed;
   MpiSession session(argc, argv);
   const int items = argc > 1 ? std::atoi(argv[1]) : 20000;
@@ -35,7 +35,7 @@ int main(int argc, char** argv) {
   Collector collector;
   collector.record = [&](int, std::string_view record) {
     const nlohmann::json line = nlohmann::json::parse(record);
-    parsed_bytes += static_cast<long long>(line["filler"].get_ref<const std::string&>().size());
+    parsed_bytes += static_cast<long long>(line["filler"].get_ref<const std::string &>().size());
     out << record << '\n';
     out.flush();
   };
@@ -43,11 +43,13 @@ int main(int argc, char** argv) {
   const WorkQueueSummary summary = run_work_queue(settings, play, collector);
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   if (session.rank() == 0) {
-    std::printf("ranks %d  items %d  record bytes %d  %.2f s  %.0f records/s  rank 0 busy %.1f us per record, "
-                "%.2f records per report\n",
-                session.size(), summary.records, record_bytes, seconds, summary.records / seconds,
-                1e6 * summary.collector_seconds / std::max(summary.records, 1),
-                static_cast<double>(summary.records) / static_cast<double>(std::max(summary.messages, 1LL)));
+    std::printf(
+        "ranks %d  items %d  record bytes %d  %.2f s  %.0f records/s  "
+        "rank 0 spent %.1f us of processor time per record, "
+        "%.2f records per report\n",
+        session.size(), summary.records, record_bytes, seconds, summary.records / seconds,
+        1e6 * summary.collector_seconds / std::max(summary.records, 1),
+        static_cast<double>(summary.records) / static_cast<double>(std::max(summary.messages, 1LL)));
   }
   return summary.records == items || session.rank() != 0 ? 0 : 1;
 }

@@ -25,18 +25,18 @@ struct DistributedRun {
 
 struct DistributedOutcome {
   bool stopped = false;
-  bool interrupted = false;    // rank 0 got SIGINT or SIGTERM (mpirun ending the job)
+  bool interrupted = false;     // rank 0 got SIGINT or SIGTERM (mpirun ending the job)
   std::vector<int> lost_ranks;  // not heard from within the silence limit
   std::string failure;          // a match that threw, on whichever rank
   int ranks = 1;
   double collector_seconds = 0;  // rank 0's time spent on records
 };
 
-using Distributor = std::function<DistributedOutcome(const DistributedRun&)>;
+using Distributor = std::function<DistributedOutcome(const DistributedRun &)>;
 
 void set_distributor(Distributor distributor, int rank);
 // Empty in a one-process run.
-const Distributor& distributor();
+const Distributor &distributor();
 // A rank other than 0: it plays what rank 0 hands out and writes no file.
 bool is_worker_rank();
 

@@ -12,7 +12,7 @@
 namespace arena::distributed {
 namespace {
 
-DistributedOutcome distribute(const DistributedRun& run, int ranks) {
+DistributedOutcome distribute(const DistributedRun &run, int ranks) {
   WorkQueueSettings settings;
   settings.indices = run.indices;
   settings.threads = run.threads;
@@ -30,7 +30,7 @@ DistributedOutcome distribute(const DistributedRun& run, int ranks) {
   return outcome;
 }
 
-bool quiet(int argc, char** argv) {
+bool quiet(int argc, char **argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "-q" || a == "--quiet") return true;
@@ -40,13 +40,16 @@ bool quiet(int argc, char** argv) {
 
 }  // namespace
 
-int mpi_main(int argc, char** argv) {
+int mpi_main(int argc, char **argv) {
   MpiSession session(argc, argv);
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command != "tournament") {
     const std::string given = argc > 1 && argv[1][0] != '-' ? argv[1] : "match";
     if (session.rank() == 0)
-      app::print(stderr, "arena: error: under an MPI launcher only `arena tournament` runs, not `arena " + given + "`\n");
+      app::print(stderr,
+                 "arena: error: under an MPI launcher only `arena "
+                 "tournament` runs, not `arena " +
+                     given + "`\n");
     return 2;
   }
   // Rank 0 alone prints; the others' errors still reach standard error.
@@ -55,7 +58,7 @@ int mpi_main(int argc, char** argv) {
   DistributedOutcome last;
   int records = 0;
   set_distributor(
-      [&](const DistributedRun& run) {
+      [&](const DistributedRun &run) {
         distributed = true;
         DistributedRun counted = run;
         counted.record = [&](int index, std::string_view record) {
@@ -74,8 +77,10 @@ int mpi_main(int argc, char** argv) {
   if (session.rank() == 0 && status != 0 && !distributed && session.size() > 1) session.abort_at_end(status);
   if (session.rank() == 0 && distributed && !quiet(argc, argv)) {
     char line[160];
-    std::snprintf(line, sizeof line, "Ranks: %d, rank 0 busy %.1f us per record (%d records)\n", session.size(),
-                  records > 0 ? 1e6 * last.collector_seconds / records : 0.0, records);
+    std::snprintf(line, sizeof line,
+                  "Ranks: %d, rank 0 spent %.1f us of processor time per "
+                  "record (%d records)\n",
+                  session.size(), records > 0 ? 1e6 * last.collector_seconds / records : 0.0, records);
     app::print(stdout, line);
   }
   if (!last.lost_ranks.empty()) {

@@ -41,15 +41,15 @@ struct Collector {
 };
 
 struct WorkQueueSummary {
-  int records = 0;         // distinct indices collected
-  int duplicates = 0;      // records that came again and were dropped
-  bool stopped = false;    // should_stop said so
-  bool interrupted = false;  // SIGINT or SIGTERM on rank 0
+  int records = 0;              // distinct indices collected
+  int duplicates = 0;           // records that came again and were dropped
+  bool stopped = false;         // should_stop said so
+  bool interrupted = false;     // SIGINT or SIGTERM on rank 0
   std::vector<int> lost_ranks;  // given up and not heard from again
-  std::string failure;     // the first item that threw, on any rank
-  long long messages = 0;  // reports received
-  // Rank 0's main thread busy with records: receiving, decoding, collecting
-  // (the callbacks included), answering; its idle waits excluded.
+  std::string failure;          // the first item that threw, on any rank
+  long long messages = 0;       // reports received
+  // Processor time of rank 0's main thread on records: receiving, decoding,
+  // collecting (the callbacks included), answering.
   double collector_seconds = 0;
 };
 
@@ -59,10 +59,10 @@ struct WorkQueueSummary {
 // rank) ends the ranks that may still hang.
 class MpiSession {
  public:
-  MpiSession(int& argc, char**& argv);
+  MpiSession(int &argc, char **&argv);
   ~MpiSession();
-  MpiSession(const MpiSession&) = delete;
-  MpiSession& operator=(const MpiSession&) = delete;
+  MpiSession(const MpiSession &) = delete;
+  MpiSession &operator=(const MpiSession &) = delete;
   int rank() const { return rank_; }
   int size() const { return size_; }
   void abort_at_end(int status) { abort_status_ = status; }
@@ -76,6 +76,6 @@ class MpiSession {
 // Called by every rank. Rank 0 gets the summary; the others an empty one,
 // once rank 0 has told them to stop (or was not heard from for the silence
 // limit: then `failure` says so).
-WorkQueueSummary run_work_queue(const WorkQueueSettings& settings, const PlayIndex& play, const Collector& collector);
+WorkQueueSummary run_work_queue(const WorkQueueSettings &settings, const PlayIndex &play, const Collector &collector);
 
 }  // namespace arena::distributed
