@@ -13,7 +13,7 @@
 
 #include "commands/distributed/work_queue.h"
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   using namespace arena::distributed;
   MpiSession session(argc, argv);
   const int items = argc > 1 ? std::atoi(argv[1]) : 20000;
@@ -35,7 +35,7 @@ int main(int argc, char **argv) {
   Collector collector;
   collector.record = [&](int, std::string_view record) {
     const nlohmann::json line = nlohmann::json::parse(record);
-    parsed_bytes += static_cast<long long>(line["filler"].get_ref<const std::string &>().size());
+    parsed_bytes += static_cast<long long>(line["filler"].get_ref<const std::string&>().size());
     out << record << '\n';
     out.flush();
   };

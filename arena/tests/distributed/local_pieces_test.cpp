@@ -27,7 +27,7 @@ TEST(WorkMessages, ReportsAndAssignmentsSurviveTheirBytes) {
       {0, true, {}, std::string("cannot load library 'x'")},
       {-1, true, {{2147483647, std::string(70000, 'r')}}, std::string()},
   };
-  for (const WorkerReport &sent : reports) {
+  for (const WorkerReport& sent : reports) {
     const WorkerReport got = decode_report(encode(sent));
     EXPECT_EQ(got.wanted, sent.wanted);
     EXPECT_EQ(got.done, sent.done);
@@ -38,7 +38,7 @@ TEST(WorkMessages, ReportsAndAssignmentsSurviveTheirBytes) {
       EXPECT_EQ(got.records[i].record, sent.records[i].record);
     }
   }
-  for (const Assignment &sent : {Assignment{}, Assignment{true, {}}, Assignment{false, {5, 0, 999999, -3}}}) {
+  for (const Assignment& sent : {Assignment{}, Assignment{true, {}}, Assignment{false, {5, 0, 999999, -3}}}) {
     const Assignment got = decode_assignment(encode(sent));
     EXPECT_EQ(got.stop, sent.stop);
     EXPECT_EQ(got.indices, sent.indices);
@@ -64,12 +64,12 @@ TEST(WorkMessages, BytesThatAreNoWholeMessageAreRefused) {
   EXPECT_THROW(decode_assignment(unknown_flag), std::runtime_error);
 }
 
-std::vector<FinishedItem> wait_for(LocalPlayers &players, std::size_t count) {
+std::vector<FinishedItem> wait_for(LocalPlayers& players, std::size_t count) {
   std::vector<FinishedItem> all;
   const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (all.size() < count && std::chrono::steady_clock::now() < deadline) {
     players.wait(10ms);
-    for (FinishedItem &f : players.take_finished()) all.push_back(std::move(f));
+    for (FinishedItem& f : players.take_finished()) all.push_back(std::move(f));
   }
   return all;
 }
@@ -90,7 +90,7 @@ TEST(LocalPlayers, PlaysEveryIndexOnceOnItsThreads) {
   const std::vector<FinishedItem> done = wait_for(players, indices.size());
   ASSERT_EQ(done.size(), indices.size());
   std::set<int> seen;
-  for (const FinishedItem &f : done) {
+  for (const FinishedItem& f : done) {
     EXPECT_EQ(f.record, "r" + std::to_string(f.index));
     EXPECT_TRUE(seen.insert(f.index).second) << f.index;
   }
@@ -184,17 +184,17 @@ TEST(StandingsCodec, EveryFieldComesBackExactly) {
   EXPECT_EQ(back.seats[1].forfeit_reason, "crashed (signal 11)");
   EXPECT_EQ(back.seats[1].death_cause, DeathCause::kForfeit);
 
-  for (const char *bad : {"", "{}", "[1]", R"({"rounds":1,"round_limit":2,"winner":0,"seats":[{"index":0}]})"}) {
+  for (const char* bad : {"", "{}", "[1]", R"({"rounds":1,"round_limit":2,"winner":0,"seats":[{"index":0}]})"}) {
     EXPECT_THROW(decode_standings(bad), std::runtime_error) << bad;
   }
 }
 
 #ifndef _WIN32
 TEST(Launcher, EachLaunchersVariableIsRecognised) {
-  const char *names[] = {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"};
-  for (const char *name : names) unsetenv(name);
+  const char* names[] = {"OMPI_COMM_WORLD_SIZE", "PMIX_RANK", "PMI_RANK", "PMI_SIZE"};
+  for (const char* name : names) unsetenv(name);
   EXPECT_EQ(mpi_launcher_variable(), std::nullopt);
-  for (const char *name : names) {
+  for (const char* name : names) {
     setenv(name, "0", 1);
     EXPECT_EQ(mpi_launcher_variable(), std::string(name));
     unsetenv(name);

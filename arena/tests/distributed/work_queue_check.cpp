@@ -31,7 +31,7 @@ using namespace std::chrono_literals;
 // Depends on the index only, as a match depends on its seed.
 std::string content(int index) { return "item " + std::to_string(index) + " " + std::to_string(index * 7919 % 1009); }
 
-int failed(const std::string &why) {
+int failed(const std::string& why) {
   std::printf("work queue check: FAILED: %s\n", why.c_str());
   std::fflush(stdout);
   return 1;
@@ -39,7 +39,7 @@ int failed(const std::string &why) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   MpiSession session(argc, argv);
   const std::string mode = argc > 1 ? argv[1] : "records";
   const int items = argc > 2 ? std::atoi(argv[2]) : 200;
@@ -91,7 +91,7 @@ int main(int argc, char **argv) {
   if (rank != 0) return summary.failure.empty() ? 0 : failed("rank " + std::to_string(rank) + ": " + summary.failure);
 
   if (!summary.failure.empty()) return failed(summary.failure);
-  for (const auto &[index, record] : records) {
+  for (const auto& [index, record] : records) {
     if (record.rfind(content(index) + " rank ", 0) != 0)
       return failed("index " + std::to_string(index) + ": " + record);
   }
@@ -111,7 +111,7 @@ int main(int argc, char **argv) {
     if (!summary.lost_ranks.empty()) return failed("rank 2 did not join again");
   }
   std::printf("work queue check: ok (%d records, %d duplicates, ranks:", summary.records, summary.duplicates);
-  for (const auto &[r, n] : per_rank) std::printf(" %d:%d", r, n);
+  for (const auto& [r, n] : per_rank) std::printf(" %d:%d", r, n);
   std::printf(")\n");
   return 0;
 }

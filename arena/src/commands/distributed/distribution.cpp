@@ -15,7 +15,7 @@ void set_distributor(Distributor distributor, int rank) {
   this_rank = rank;
 }
 
-const Distributor &distributor() { return installed; }
+const Distributor& distributor() { return installed; }
 
 bool is_worker_rank() { return this_rank != 0; }
 

@@ -32,11 +32,11 @@ struct DistributedOutcome {
   double collector_seconds = 0;  // rank 0's time spent on records
 };
 
-using Distributor = std::function<DistributedOutcome(const DistributedRun &)>;
+using Distributor = std::function<DistributedOutcome(const DistributedRun&)>;
 
 void set_distributor(Distributor distributor, int rank);
 // Empty in a one-process run.
-const Distributor &distributor();
+const Distributor& distributor();
 // A rank other than 0: it plays what rank 0 hands out and writes no file.
 bool is_worker_rank();
 

@@ -16,10 +16,10 @@ LocalPlayers::~LocalPlayers() {
     queued_.clear();
   }
   work_ready_.notify_all();
-  for (std::thread &t : threads_) t.join();
+  for (std::thread& t : threads_) t.join();
 }
 
-void LocalPlayers::add(const std::vector<int> &indices) {
+void LocalPlayers::add(const std::vector<int>& indices) {
   if (indices.empty()) return;
   {
     const std::lock_guard<std::mutex> hold(lock_);
@@ -68,7 +68,7 @@ void LocalPlayers::play_loop() {
     std::optional<std::string> failed;
     try {
       done = FinishedItem{index, play_(index)};
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
       failed = e.what();
     } catch (...) {
       failed = "unknown failure playing item " + std::to_string(index);

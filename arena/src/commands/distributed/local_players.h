@@ -29,11 +29,11 @@ class LocalPlayers {
   LocalPlayers(int threads, PlayIndex play);
   // Drops the queued items and waits for the ones being played.
   ~LocalPlayers();
-  LocalPlayers(const LocalPlayers &) = delete;
-  LocalPlayers &operator=(const LocalPlayers &) = delete;
+  LocalPlayers(const LocalPlayers&) = delete;
+  LocalPlayers& operator=(const LocalPlayers&) = delete;
 
   int threads() const { return static_cast<int>(threads_.size()); }
-  void add(const std::vector<int> &indices);
+  void add(const std::vector<int>& indices);
   // Forgets the items no thread has started; returns them.
   std::vector<int> drop_queued();
   // Queued and being played.

@@ -12,7 +12,7 @@
 namespace arena::distributed {
 namespace {
 
-DistributedOutcome distribute(const DistributedRun &run, int ranks) {
+DistributedOutcome distribute(const DistributedRun& run, int ranks) {
   WorkQueueSettings settings;
   settings.indices = run.indices;
   settings.threads = run.threads;
@@ -30,7 +30,7 @@ DistributedOutcome distribute(const DistributedRun &run, int ranks) {
   return outcome;
 }
 
-bool quiet(int argc, char **argv) {
+bool quiet(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
     if (a == "-q" || a == "--quiet") return true;
@@ -40,7 +40,7 @@ bool quiet(int argc, char **argv) {
 
 }  // namespace
 
-int mpi_main(int argc, char **argv) {
+int mpi_main(int argc, char** argv) {
   MpiSession session(argc, argv);
   const std::string_view command = argc > 1 ? argv[1] : "";
   if (command != "tournament") {
@@ -58,7 +58,7 @@ int mpi_main(int argc, char **argv) {
   DistributedOutcome last;
   int records = 0;
   set_distributor(
-      [&](const DistributedRun &run) {
+      [&](const DistributedRun& run) {
         distributed = true;
         DistributedRun counted = run;
         counted.record = [&](int index, std::string_view record) {

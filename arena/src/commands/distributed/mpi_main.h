@@ -5,6 +5,6 @@
 
 namespace arena::distributed {
 
-int mpi_main(int argc, char **argv);
+int mpi_main(int argc, char** argv);
 
 }  // namespace arena::distributed

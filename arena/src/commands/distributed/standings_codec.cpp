@@ -5,9 +5,9 @@
 
 namespace arena::distributed {
 
-std::string encode_standings(const Standings &standings) {
+std::string encode_standings(const Standings& standings) {
   nlohmann::ordered_json seats = nlohmann::ordered_json::array();
-  for (const SeatStanding &s : standings.seats) {
+  for (const SeatStanding& s : standings.seats) {
     seats.push_back({{"index", s.index},
                      {"label", s.label},
                      {"kind", s.kind},
@@ -39,7 +39,7 @@ Standings decode_standings(std::string_view text) {
     json.at("rounds").get_to(standings.rounds);
     json.at("round_limit").get_to(standings.round_limit);
     json.at("winner").get_to(standings.winner);
-    for (const nlohmann::json &j : json.at("seats")) {
+    for (const nlohmann::json& j : json.at("seats")) {
       SeatStanding s;
       j.at("index").get_to(s.index);
       j.at("label").get_to(s.label);
@@ -63,7 +63,7 @@ Standings decode_standings(std::string_view text) {
       standings.seats.push_back(std::move(s));
     }
     return standings;
-  } catch (const nlohmann::json::exception &e) {
+  } catch (const nlohmann::json::exception& e) {
     throw std::runtime_error(std::string("match standings from a rank: ") + e.what());
   }
 }

@@ -10,7 +10,7 @@
 
 namespace arena::distributed {
 
-std::string encode_standings(const Standings &standings);
+std::string encode_standings(const Standings& standings);
 // Throws std::runtime_error for text that is not standings.
 Standings decode_standings(std::string_view text);
 

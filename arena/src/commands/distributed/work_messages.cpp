@@ -12,7 +12,7 @@ class Writer {
     for (int i = 0; i < 4; ++i) bytes_.push_back(static_cast<char>((v >> (8 * i)) & 0xFFU));
   }
   void i32(int v) { u32(static_cast<std::uint32_t>(v)); }
-  void text(const std::string &s) {
+  void text(const std::string& s) {
     u32(static_cast<std::uint32_t>(s.size()));
     bytes_.insert(bytes_.end(), s.begin(), s.end());
   }
@@ -24,7 +24,7 @@ class Writer {
 
 class Reader {
  public:
-  explicit Reader(const std::vector<char> &bytes) : bytes_(bytes) {}
+  explicit Reader(const std::vector<char>& bytes) : bytes_(bytes) {}
   std::uint32_t u32() {
     need(4);
     std::uint32_t v = 0;
@@ -54,7 +54,7 @@ class Reader {
   void need(std::size_t n) const {
     if (bytes_.size() - at_ < n) throw std::runtime_error("work message: cut short");
   }
-  const std::vector<char> &bytes_;
+  const std::vector<char>& bytes_;
   std::size_t at_ = 0;
 };
 
@@ -64,12 +64,12 @@ constexpr std::uint32_t kStop = 1;
 
 }  // namespace
 
-std::vector<char> encode(const WorkerReport &report) {
+std::vector<char> encode(const WorkerReport& report) {
   Writer w;
   w.u32((report.done ? kDone : 0) | (report.failure ? kFailed : 0));
   w.i32(report.wanted);
   w.u32(static_cast<std::uint32_t>(report.records.size()));
-  for (const FinishedItem &item : report.records) {
+  for (const FinishedItem& item : report.records) {
     w.i32(item.index);
     w.text(item.record);
   }
@@ -77,7 +77,7 @@ std::vector<char> encode(const WorkerReport &report) {
   return w.take();
 }
 
-std::vector<char> encode(const Assignment &assignment) {
+std::vector<char> encode(const Assignment& assignment) {
   Writer w;
   w.u32(assignment.stop ? kStop : 0);
   w.u32(static_cast<std::uint32_t>(assignment.indices.size()));
@@ -85,7 +85,7 @@ std::vector<char> encode(const Assignment &assignment) {
   return w.take();
 }
 
-WorkerReport decode_report(const std::vector<char> &bytes) {
+WorkerReport decode_report(const std::vector<char>& bytes) {
   Reader r(bytes);
   WorkerReport report;
   const std::uint32_t flags = r.u32();
@@ -105,7 +105,7 @@ WorkerReport decode_report(const std::vector<char> &bytes) {
   return report;
 }
 
-Assignment decode_assignment(const std::vector<char> &bytes) {
+Assignment decode_assignment(const std::vector<char>& bytes) {
   Reader r(bytes);
   Assignment assignment;
   const std::uint32_t flags = r.u32();

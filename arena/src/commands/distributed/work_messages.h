@@ -26,10 +26,10 @@ struct Assignment {
   std::vector<int> indices;
 };
 
-std::vector<char> encode(const WorkerReport &report);
-std::vector<char> encode(const Assignment &assignment);
+std::vector<char> encode(const WorkerReport& report);
+std::vector<char> encode(const Assignment& assignment);
 // Both throw std::runtime_error for bytes that are not a whole message.
-WorkerReport decode_report(const std::vector<char> &bytes);
-Assignment decode_assignment(const std::vector<char> &bytes);
+WorkerReport decode_report(const std::vector<char>& bytes);
+Assignment decode_assignment(const std::vector<char>& bytes);
 
 }  // namespace arena::distributed

@@ -49,8 +49,8 @@ class InterruptCatcher {
     std::signal(SIGINT, previous_int_);
     std::signal(SIGTERM, previous_term_);
   }
-  InterruptCatcher(const InterruptCatcher &) = delete;
-  InterruptCatcher &operator=(const InterruptCatcher &) = delete;
+  InterruptCatcher(const InterruptCatcher&) = delete;
+  InterruptCatcher& operator=(const InterruptCatcher&) = delete;
   bool caught() const { return interrupt_signal != 0; }
 
  private:
@@ -73,11 +73,11 @@ std::string mpi_error_text(int code) {
   return std::string(text, static_cast<std::size_t>(length));
 }
 
-void check(int code, const char *what) {
+void check(int code, const char* what) {
   if (code != MPI_SUCCESS) throw std::runtime_error(std::string(what) + ": " + mpi_error_text(code));
 }
 
-int send_bytes(const std::vector<char> &bytes, int to, int tag) {
+int send_bytes(const std::vector<char>& bytes, int to, int tag) {
   return MPI_Send(bytes.data(), static_cast<int>(bytes.size()), MPI_BYTE, to, tag, MPI_COMM_WORLD);
 }
 
@@ -92,7 +92,7 @@ struct RemoteRank {
 
 class Dispatcher {
  public:
-  Dispatcher(const WorkQueueSettings &settings, const PlayIndex &play, const Collector &collector, int ranks)
+  Dispatcher(const WorkQueueSettings& settings, const PlayIndex& play, const Collector& collector, int ranks)
       : settings_(settings),
         collector_(collector),
         pending_(settings.indices.begin(), settings.indices.end()),
@@ -128,14 +128,14 @@ class Dispatcher {
   }
 
   bool nothing_outstanding() const {
-    return std::all_of(remotes_.begin(), remotes_.end(), [](const auto &r) { return r.second.outstanding.empty(); });
+    return std::all_of(remotes_.begin(), remotes_.end(), [](const auto& r) { return r.second.outstanding.empty(); });
   }
 
   bool remotes_finished() const {
-    return std::all_of(remotes_.begin(), remotes_.end(), [](const auto &r) { return r.second.done || r.second.lost; });
+    return std::all_of(remotes_.begin(), remotes_.end(), [](const auto& r) { return r.second.done || r.second.lost; });
   }
 
-  void collect(FinishedItem &item) {
+  void collect(FinishedItem& item) {
     if (!collected_.insert(item.index).second) {
       ++summary_.duplicates;
       return;
@@ -156,7 +156,7 @@ class Dispatcher {
   bool take_local() {
     std::vector<FinishedItem> finished = local_.take_finished();
     const double begin = thread_seconds();
-    for (FinishedItem &item : finished) collect(item);
+    for (FinishedItem& item : finished) collect(item);
     if (!finished.empty()) summary_.collector_seconds += thread_seconds() - begin;
     if (std::optional<std::string> failure = local_.take_failure()) fail(std::move(*failure));
     return !finished.empty();
@@ -190,7 +190,7 @@ class Dispatcher {
     return any;
   }
 
-  void handle_report(const MPI_Status &probed) {
+  void handle_report(const MPI_Status& probed) {
     const int from = probed.MPI_SOURCE;
     int size = 0;
     MPI_Get_count(&probed, MPI_BYTE, &size);
@@ -201,7 +201,7 @@ class Dispatcher {
       return;
     }
     ++summary_.messages;
-    RemoteRank &remote = remotes_[from];
+    RemoteRank& remote = remotes_[from];
     remote.last_heard = Clock::now();
     if (remote.lost && !remote.done) {
       // Only slow after all (a stopped process, a network hiccup): it joins
@@ -212,12 +212,12 @@ class Dispatcher {
     WorkerReport report;
     try {
       report = decode_report(bytes);
-    } catch (const std::exception &e) {
+    } catch (const std::exception& e) {
       fail("rank " + std::to_string(from) + " sent " + e.what());
       lose(from);
       return;
     }
-    for (FinishedItem &item : report.records) {
+    for (FinishedItem& item : report.records) {
       remote.outstanding.erase(item.index);
       collect(item);
     }
@@ -235,7 +235,7 @@ class Dispatcher {
   }
 
   // Items a rank held but will not play go back to the front of the queue.
-  void requeue(RemoteRank &remote) {
+  void requeue(RemoteRank& remote) {
     for (auto it = remote.outstanding.rbegin(); it != remote.outstanding.rend(); ++it) {
       if (!collected_.contains(*it)) pending_.push_front(*it);
     }
@@ -243,7 +243,7 @@ class Dispatcher {
   }
 
   void lose(int rank) {
-    RemoteRank &remote = remotes_[rank];
+    RemoteRank& remote = remotes_[rank];
     if (remote.lost) return;
     remote.lost = true;
     summary_.lost_ranks.push_back(rank);
@@ -252,13 +252,13 @@ class Dispatcher {
 
   void notice_silence() {
     const Clock::time_point now = Clock::now();
-    for (auto &[rank, remote] : remotes_) {
+    for (auto& [rank, remote] : remotes_) {
       if (!remote.done && !remote.lost && now - remote.last_heard > settings_.silence_limit) lose(rank);
     }
   }
 
-  const WorkQueueSettings &settings_;
-  const Collector &collector_;
+  const WorkQueueSettings& settings_;
+  const Collector& collector_;
   std::deque<int> pending_;
   std::map<int, RemoteRank> remotes_;
   std::unordered_set<int> collected_;
@@ -272,7 +272,7 @@ class Dispatcher {
 
 class Worker {
  public:
-  Worker(const WorkQueueSettings &settings, const PlayIndex &play)
+  Worker(const WorkQueueSettings& settings, const PlayIndex& play)
       : settings_(settings), local_(settings.threads, play) {}
 
   WorkQueueSummary run() {
@@ -333,7 +333,7 @@ class Worker {
 
   // The report, then rank 0's answer, waited for at most the silence limit.
   // The receive is posted first, so the answer never waits for it.
-  std::optional<Assignment> exchange(const WorkerReport &report) {
+  std::optional<Assignment> exchange(const WorkerReport& report) {
     // Answers are a few indices; the size bound is checked by MPI.
     std::vector<char> answer(4096 + 4 * static_cast<std::size_t>(std::max(report.wanted, 0)));
     MPI_Request request;
@@ -368,7 +368,7 @@ class Worker {
     }
   }
 
-  const WorkQueueSettings &settings_;
+  const WorkQueueSettings& settings_;
   bool stopping_ = false;
   const Clock::time_point started_ = Clock::now();
   long long played_ = 0;
@@ -378,7 +378,7 @@ class Worker {
 
 }  // namespace
 
-MpiSession::MpiSession(int &argc, char **&argv) {
+MpiSession::MpiSession(int& argc, char**& argv) {
   int provided = 0;
   check(MPI_Init_thread(&argc, &argv, MPI_THREAD_FUNNELED, &provided), "starting MPI");
   MPI_Comm_set_errhandler(MPI_COMM_WORLD, MPI_ERRORS_RETURN);
@@ -391,7 +391,7 @@ MpiSession::~MpiSession() {
   MPI_Finalize();
 }
 
-WorkQueueSummary run_work_queue(const WorkQueueSettings &settings, const PlayIndex &play, const Collector &collector) {
+WorkQueueSummary run_work_queue(const WorkQueueSettings& settings, const PlayIndex& play, const Collector& collector) {
   int rank = 0;
   int size = 1;
   MPI_Comm_rank(MPI_COMM_WORLD, &rank);

@@ -59,10 +59,10 @@ struct WorkQueueSummary {
 // rank) ends the ranks that may still hang.
 class MpiSession {
  public:
-  MpiSession(int &argc, char **&argv);
+  MpiSession(int& argc, char**& argv);
   ~MpiSession();
-  MpiSession(const MpiSession &) = delete;
-  MpiSession &operator=(const MpiSession &) = delete;
+  MpiSession(const MpiSession&) = delete;
+  MpiSession& operator=(const MpiSession&) = delete;
   int rank() const { return rank_; }
   int size() const { return size_; }
   void abort_at_end(int status) { abort_status_ = status; }
@@ -76,6 +76,6 @@ class MpiSession {
 // Called by every rank. Rank 0 gets the summary; the others an empty one,
 // once rank 0 has told them to stop (or was not heard from for the silence
 // limit: then `failure` says so).
-WorkQueueSummary run_work_queue(const WorkQueueSettings &settings, const PlayIndex &play, const Collector &collector);
+WorkQueueSummary run_work_queue(const WorkQueueSettings& settings, const PlayIndex& play, const Collector& collector);
 
 }  // namespace arena::distributed
