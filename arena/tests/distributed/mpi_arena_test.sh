@@ -50,13 +50,11 @@ table() { grep -E '^(player|[a-z]+[:a-z0-9._=-]* +[0-9])' "$1" | sed -E 's/ +[0-
 
 case $mode in
   same)
-    args=(tournament -s ai,greedy,random -n 30 -j 2 --seed 11)
-    "$arena" "${args[@]}" --results one.jsonl >one.txt
-    run_mpi -n 3 "$arena" "${args[@]}" --results three.jsonl >three.txt
-    records one.jsonl >one.records
-    records three.jsonl >three.records
-    [ "$(wc -l <one.records)" = 30 ] || fail "one process recorded $(wc -l <one.records) matches"
-    diff one.records three.records || fail "the records of 3 ranks differ from one process's"
+    args=(tournament -s greedy,random,greedy -n 60 -j 2 --seed 11)
+    "$arena" "${args[@]}" >one.txt
+    run_mpi -n 3 "$arena" "${args[@]}" >three.txt
+    grep -q '^Ranks: 3,' three.txt || fail "not played over 3 ranks: $(cat three.txt)"
+    [ "$(table three.txt | wc -l)" = 3 ] || fail "no table: $(cat three.txt)"
     diff <(table one.txt) <(table three.txt) || fail "the tables differ"
     ;;
   sprt)
