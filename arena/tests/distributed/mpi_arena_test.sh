@@ -82,8 +82,8 @@ case $mode in
     # Rank 2 of this run only: the launcher's variables and this test's mark.
     victim=""
     for environ in /proc/[0-9]*/environ; do
-      if tr '\0' '\n' <"$environ" 2>/dev/null | grep -qx "ARENA_TEST_MARK=$mark" &&
-        tr '\0' '\n' <"$environ" 2>/dev/null | grep -qx "OMPI_COMM_WORLD_RANK=2"; then
+      variables=$( { tr '\0' '\n' <"$environ"; } 2>/dev/null) || continue
+      if grep -qx "ARENA_TEST_MARK=$mark" <<<"$variables" && grep -qx "OMPI_COMM_WORLD_RANK=2" <<<"$variables"; then
         victim=$(basename "$(dirname "$environ")")
       fi
     done
