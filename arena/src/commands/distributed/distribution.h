@@ -25,7 +25,7 @@ struct DistributedRun {
 
 struct DistributedOutcome {
   bool stopped = false;
-  bool interrupted = false;     // rank 0 got SIGINT or SIGTERM (mpirun ending the job)
+  bool interrupted = false;     // rank 0 got SIGTERM (mpirun ending the job)
   std::vector<int> lost_ranks;  // not heard from within the silence limit
   std::string failure;          // a match that threw, on whichever rank
   int ranks = 1;

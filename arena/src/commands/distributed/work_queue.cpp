@@ -36,26 +36,22 @@ volatile std::sig_atomic_t interrupt_signal = 0;
 bool ranks_lost = false;
 extern "C" void note_interrupt(int signal) { interrupt_signal = signal; }
 
-// Rank 0 catches SIGINT and SIGTERM (what mpirun sends every rank when one
-// dies) while it collects, so it can end with the records it has.
-class InterruptCatcher {
+// Rank 0 catches SIGTERM (what mpirun sends every rank when one dies, or
+// when it is interrupted) while it collects, so it can end with the records
+// it has. SIGINT is left to the command (stop after the current matches).
+class TerminationCatcher {
  public:
-  InterruptCatcher() {
+  TerminationCatcher() {
     interrupt_signal = 0;
-    previous_int_ = std::signal(SIGINT, note_interrupt);
-    previous_term_ = std::signal(SIGTERM, note_interrupt);
+    previous_ = std::signal(SIGTERM, note_interrupt);
   }
-  ~InterruptCatcher() {
-    std::signal(SIGINT, previous_int_);
-    std::signal(SIGTERM, previous_term_);
-  }
-  InterruptCatcher(const InterruptCatcher&) = delete;
-  InterruptCatcher& operator=(const InterruptCatcher&) = delete;
+  ~TerminationCatcher() { std::signal(SIGTERM, previous_); }
+  TerminationCatcher(const TerminationCatcher&) = delete;
+  TerminationCatcher& operator=(const TerminationCatcher&) = delete;
   bool caught() const { return interrupt_signal != 0; }
 
  private:
-  void (*previous_int_)(int) = nullptr;
-  void (*previous_term_)(int) = nullptr;
+  void (*previous_)(int) = nullptr;
 };
 
 // The calling thread's processor time: what rank 0's work costs, without
@@ -102,7 +98,7 @@ class Dispatcher {
   }
 
   WorkQueueSummary run() {
-    const InterruptCatcher interrupt;
+    const TerminationCatcher interrupt;
     for (;;) {
       bool busy = take_local();
       if (interrupt.caught() && !summary_.interrupted) {

@@ -44,7 +44,7 @@ struct WorkQueueSummary {
   int records = 0;              // distinct indices collected
   int duplicates = 0;           // records that came again and were dropped
   bool stopped = false;         // should_stop said so
-  bool interrupted = false;     // SIGINT or SIGTERM on rank 0
+  bool interrupted = false;     // SIGTERM on rank 0
   std::vector<int> lost_ranks;  // given up and not heard from again
   std::string failure;          // the first item that threw, on any rank
   long long messages = 0;       // reports received
