@@ -284,10 +284,14 @@ class Worker {
       report.done = stopping_ && local_.in_flight() == 0;
       played_ += static_cast<long long>(report.records.size());
       report.wanted = stopping_ ? 0 : std::max(0, holding() - local_.in_flight());
+      // An idle rank asks again soon: the others' lost items, or the stop
+      // at the end of the run, come only as answers.
+      const auto since_sent = Clock::now() - last_sent;
+      const bool idle = !stopping_ && local_.in_flight() == 0;
       const bool due = first || !report.records.empty() || report.failure || report.done ||
-                       Clock::now() - last_sent >= settings_.heartbeat;
+                       since_sent >= settings_.heartbeat || (idle && since_sent >= settings_.heartbeat / 10);
       if (!due) {
-        local_.wait(std::chrono::duration_cast<std::chrono::microseconds>(settings_.heartbeat) / 4);
+        local_.wait(std::chrono::duration_cast<std::chrono::microseconds>(settings_.heartbeat) / (idle ? 20 : 4));
         continue;
       }
       first = false;
