@@ -7,6 +7,10 @@
 
 #include "commands/bench/bench_command.h"
 #include "commands/common/command_runner.h"
+#include "commands/distributed/launcher.h"
+#ifdef ARENA_WITH_MPI
+#include "commands/distributed/mpi_main.h"
+#endif
 #include "commands/match/match_command.h"
 #include "commands/replay/replay_command.h"
 #include "commands/tournament/tournament.h"
@@ -68,6 +72,16 @@ int help(std::string_view name, char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto launcher = arena::distributed::mpi_launcher_variable()) {
+#ifdef ARENA_WITH_MPI
+    return arena::distributed::mpi_main(argc, argv);
+#else
+    // Each rank would play the whole run by itself.
+    arena::app::print(stderr, "arena: error: started by an MPI launcher (" + *launcher +
+                                  " is set), but this arena was built without MPI\n");
+    return 2;
+#endif
+  }
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
     arena::app::print(stdout, usage());

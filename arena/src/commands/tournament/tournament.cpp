@@ -9,6 +9,7 @@
 #include "commands/common/command_runner.h"
 #include "commands/common/seat_factory.h"
 #include "commands/common/trace_folder.h"
+#include "commands/distributed/distribution.h"
 #include "commands/tournament/progress_bar.h"
 #include "commands/tournament/tournament_formats.h"
 #include "commands/tournament/tournament_options.h"
@@ -64,7 +65,13 @@ std::string plan_line(const TournamentOptions& o, bool libraries) {
   return line + "\n";
 }
 
-int run(const TournamentOptions& options) {
+int run(const TournamentOptions& given) {
+  // Under mpirun the files are rank 0's; the other ranks only play.
+  TournamentOptions options = given;
+  if (distributed::is_worker_rank()) {
+    options.csv_file.reset();
+    options.json_file.reset();
+  }
   SeatFactory factory = SeatFactory::from_options(options);
   const bool libraries = factory.has_libraries();
   std::ofstream csv = open_output(options.csv_file);
