@@ -33,6 +33,7 @@ extern "C" {
  * in call order. Everything else (slot constants, typed wrappers, host
  * tables, recording hosts, the seat protocol) is derived from it: adding a
  * service is one line here. */
+/* clang-format off */
 #define IA_SERVICES(X)                                                              \
     X(0, CONTENU_CASE, contenu_case, 2, (x, y))            /* content code        */ \
     X(1, ALLER_XY, aller_xy, 2, (x, y))                    /* move own player     */ \
@@ -54,6 +55,7 @@ extern "C" {
     X(30, PUISSANCE_JOUEUR, puissance_joueur, 1, (player)) /* bomb power          */ \
     X(31, INFO_JOUEUR_A, info_joueur_a, 1, (player))       /* 1 alive, 0 dead     */ \
     X(33, INFO_JOUEUR_B, info_joueur_b, 1, (player))       /* bombs left          */
+/* clang-format on */
 
 /* Helpers for code derived from the list: IA_SERVICE_PARAMS(arity, args)
  * gives a parameter list "int32_t x, int32_t y" (or "void"), and
@@ -69,10 +71,12 @@ extern "C" {
 #define IA_SERVICE_FN(arity) IA_PP_CAT(ia_service, arity)
 
 #define IA_SLOT_ENUMERATOR_(slot, NAME, name, arity, args) IA_SLOT_##NAME = slot,
+/* clang-format off */
 enum ia_slot {
     IA_SERVICES(IA_SLOT_ENUMERATOR_)
     IA_SERVICE_TABLE_SIZE = 34 /* minimum number of entries */
 };
+/* clang-format on */
 #undef IA_SLOT_ENUMERATOR_
 
 /* Number of slots above that the library calls. */
@@ -89,6 +93,7 @@ typedef int32_t (*ia_service2)(int32_t, int32_t);
  * rules name, and the ones a game host reports for fire, a bomb under a
  * player and the three bonuses. 0..NB_JOUEURS-1 are player indexes; 103 and
  * 107 have no meaning in the arena's game. */
+/* clang-format off */
 #define IA_CONTENT_CODES(X)          \
     X(CASE_VIDE, 100)                \
     X(CASE_MUR, 101)                 \
@@ -99,6 +104,7 @@ typedef int32_t (*ia_service2)(int32_t, int32_t);
     X(CASE_FEU, 108)                 \
     X(CASE_BOMBE, 109)               \
     X(CASE_BOMBE_JOUEUR, 110)
+/* clang-format on */
 
 /* NOLINTNEXTLINE(bugprone-macro-parentheses): an enumerator, not an expression */
 #define IA_CONTENT_CODE_ENUMERATOR_(NAME, value) NAME = value,
