@@ -18,6 +18,11 @@ bool stdout_is_terminal();
 // File name of the library as the build makes it: libia.so or ia.dll.
 const char* library_file_name();
 
+// Seeds the C runtime generator a library draws from (srand). On Windows the
+// library imports msvcrt.dll's rand, whose state is per thread: that one is
+// seeded for the calling thread, as well as this program's own runtime's.
+void seed_library_generator(unsigned int seed);
+
 // A loaded dynamic library; unloaded when destroyed.
 class DynamicLibrary {
  public:

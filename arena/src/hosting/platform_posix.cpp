@@ -2,6 +2,7 @@
 #include "hosting/platform.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -21,6 +22,7 @@ long process_id() { return static_cast<long>(getpid()); }
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 bool stdout_is_terminal() { return is_terminal(stdout); }
 const char* library_file_name() { return "libia.so"; }
+void seed_library_generator(unsigned int seed) { std::srand(seed); }
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
   handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

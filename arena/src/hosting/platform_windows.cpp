@@ -2,6 +2,7 @@
 #include "hosting/platform.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -43,6 +44,17 @@ long process_id() { return static_cast<long>(GetCurrentProcessId()); }
 bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 bool stdout_is_terminal() { return is_terminal(stdout); }
 const char* library_file_name() { return "ia.dll"; }
+
+void seed_library_generator(unsigned int seed) {
+  std::srand(seed);
+  // The library's rand() is msvcrt.dll's; this program may be built on
+  // another runtime (UCRT), whose srand would not reach it.
+  HMODULE msvcrt = GetModuleHandleW(L"msvcrt.dll");
+  if (msvcrt == nullptr) return;
+  using SeedFn = void(__cdecl*)(unsigned int);
+  const auto msvcrt_srand = reinterpret_cast<SeedFn>(reinterpret_cast<void*>(GetProcAddress(msvcrt, "srand")));
+  if (msvcrt_srand != nullptr) msvcrt_srand(seed);
+}
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
   HMODULE module = LoadLibraryW(file.wstring().c_str());

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
+#include "hosting/library_seed.h"
 #include "rules/bots.h"
 
 namespace arena::app {
@@ -65,6 +66,12 @@ LibrarySeatSettings library_seat_settings(const GameOptions& options) {
   return settings;
 }
 
+LibrarySeatSettings library_seat_settings(const GameOptions& options, std::uint64_t match_seed, int seat_index) {
+  LibrarySeatSettings settings = library_seat_settings(options);
+  if (!options.library_seed_from_clock) settings.generator_seed = library_generator_seed(match_seed, seat_index);
+  return settings;
+}
+
 void add_library_limit_options(CLI::App& app, GameOptions& options) {
   app.add_option("--turn-limit", options.turn_limit_s,
                  "Time a library seat gets for each call (init_ia, each tour) before it is stopped and forfeits")
@@ -76,6 +83,14 @@ void add_library_limit_options(CLI::App& app, GameOptions& options) {
       ->check(CLI::Range(1, 1 << 20))
       ->type_name("MB")
       ->capture_default_str();
+  app.add_option_function<std::string>(
+         "--library-seed",
+         [&options](const std::string& value) { options.library_seed_from_clock = value == "clock"; },
+         "What the libraries' random draws follow: 'match' reseeds each library seat's C runtime generator "
+         "(srand) right after its init_ia from the match seed and the seat, so a seed replays the same match; "
+         "'clock' keeps the seed the library takes from the clock [default: match]")
+      ->check(CLI::IsMember({"match", "clock"}))
+      ->type_name("match|clock");
 }
 
 ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const* argv,

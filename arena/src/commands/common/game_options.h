@@ -4,6 +4,7 @@
 #ifndef ARENA_APP_GAME_OPTIONS_H
 #define ARENA_APP_GAME_OPTIONS_H
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -44,10 +45,17 @@ struct GameOptions {
   bool in_process = false;
   double turn_limit_s = 5;
   int trace_limit_mb = 64;
+  // --library-seed: after init_ia, each library seat's generator is reseeded
+  // from the match seed and its seat (library_generator_seed), unless the
+  // clock's seed is kept.
+  bool library_seed_from_clock = false;
 };
 
 // How the library seats are played: --in-process, --turn-limit, --trace-limit.
 LibrarySeatSettings library_seat_settings(const GameOptions& options);
+// The settings of the library seat in `seat_index` of a match seeded
+// `match_seed`: the above, with its generator seed unless --library-seed clock.
+LibrarySeatSettings library_seat_settings(const GameOptions& options, std::uint64_t match_seed, int seat_index);
 
 // --seat and --library as typed; parse_game_command_line reads them.
 struct SeatArguments {
@@ -61,7 +69,8 @@ void add_seat_options(CLI::App& app, SeatArguments& arguments, const std::string
 void add_board_size_options(CLI::App& app, GameConfig& game);
 // -m/--moves, --blocks and --bonuses.
 void add_board_fill_options(CLI::App& app, GameConfig& game);
-// --turn-limit and --trace-limit (--in-process is worded by each command).
+// --turn-limit, --trace-limit and --library-seed (--in-process is worded by
+// each command).
 void add_library_limit_options(CLI::App& app, GameOptions& options);
 
 // Parses argv, then reads the seats (ai,ai,greedy,random when none are

@@ -48,7 +48,8 @@ int run(const Options& options) {
     }
     const fs::path library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library;
     const fs::path trace = traces / ("seat" + std::to_string(i) + ".txt");
-    seats.push_back(arena::make_library_seat(library, trace, arena::app::library_seat_settings(options)));
+    seats.push_back(arena::make_library_seat(
+        library, trace, arena::app::library_seat_settings(options, options.game.seed, static_cast<int>(i))));
     trace_lines.push_back("  seat " + std::to_string(i) + ": " + trace.string() + "\n");
   }
 

@@ -95,7 +95,7 @@ int run(const TournamentOptions& options) {
   const TraceFolder traces(libraries ? trace_root(options) : fs::path(),
                            libraries && !options.trace_dir && !options.keep_traces);
   const TournamentSeats seats(options.seats, default_library, library_seat_settings(options), traces.path(),
-                              options.keep_traces);
+                              options.keep_traces, !options.library_seed_from_clock);
 
   // Nothing goes to standard output while matches run: an in-process library
   // seat's call points it at its trace file for a moment. The progress bar

@@ -9,7 +9,10 @@ namespace arena::app {
 ParseOutcome parse_tournament_options(int argc, const char* const* argv, TournamentOptions& options) {
   CLI::App app{
       "Plays many seeded matches between the same seats, on several threads, and prints a results table per "
-      "kind of seat.\nMatch i is played with seed SEED + i: `arena --seed SEED+i` with the same seats replays it."};
+      "kind of seat.\nMatch i is played with seed SEED + i: `arena --seed SEED+i` with the same seats and options "
+      "plays exactly the same match, library seats included (each library's generator is reseeded from the "
+      "match seed after init_ia), unless --library-seed clock, or --in-process with more than one job (the "
+      "libraries of a process then share one generator across the threads)."};
   app.name("arena tournament");
   options.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
   SeatArguments seat_arguments;

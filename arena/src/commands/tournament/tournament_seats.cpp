@@ -3,6 +3,7 @@
 #include <string>
 #include <system_error>
 
+#include "hosting/library_seed.h"
 #include "hosting/serialized_seat.h"
 #include "rules/bots.h"
 #include "rules/errors.h"
@@ -13,12 +14,14 @@ namespace arena::app {
 namespace fs = std::filesystem;
 
 TournamentSeats::TournamentSeats(std::vector<SeatSpec> specs, std::optional<fs::path> default_library,
-                                 LibrarySeatSettings library_settings, fs::path trace_root, bool keep_traces)
+                                 LibrarySeatSettings library_settings, fs::path trace_root, bool keep_traces,
+                                 bool reseed_libraries)
     : specs_(std::move(specs)),
       default_library_(std::move(default_library)),
       library_settings_(std::move(library_settings)),
       trace_root_(std::move(trace_root)),
-      keep_traces_(keep_traces) {}
+      keep_traces_(keep_traces),
+      reseed_libraries_(reseed_libraries) {}
 
 bool TournamentSeats::has_libraries() const {
   for (const SeatSpec& s : specs_) {
@@ -46,7 +49,9 @@ std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_
     if (error) throw SetupError("cannot create the trace folder '" + folder.string() + "': " + error.message());
     const fs::path library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library_;
     const fs::path trace = folder / ("seat" + std::to_string(i) + ".txt");
-    std::unique_ptr<Seat> seat = make_library_seat(library, trace, library_settings_);
+    LibrarySeatSettings settings = library_settings_;
+    if (reseed_libraries_) settings.generator_seed = library_generator_seed(seed, static_cast<int>(i));
+    std::unique_ptr<Seat> seat = make_library_seat(library, trace, settings);
     if (library_settings_.in_process) seat = std::make_unique<SerializedSeat>(std::move(seat));
     seats.push_back(std::move(seat));
   }

@@ -19,11 +19,13 @@ class TournamentSeats {
   // `trace_root` is used only when a seat is a library; `default_library`
   // only for plain "ai" seats.
   TournamentSeats(std::vector<SeatSpec> specs, std::optional<std::filesystem::path> default_library,
-                  LibrarySeatSettings library_settings, std::filesystem::path trace_root, bool keep_traces);
+                  LibrarySeatSettings library_settings, std::filesystem::path trace_root, bool keep_traces,
+                  bool reseed_libraries = true);
 
   bool has_libraries() const;
   // Bots seeded from the match seed and their seat, as in a single match;
-  // library seats tracing to <trace root>/match-<index>/seat<k>.txt, those
+  // library seats reseeded after init_ia from the same (unless told not to),
+  // tracing to <trace root>/match-<index>/seat<k>.txt, those
   // loaded in this process wrapped so that their calls never overlap another
   // thread's (a child process's seat needs no such care).
   std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed) const;
@@ -37,6 +39,7 @@ class TournamentSeats {
   LibrarySeatSettings library_settings_;
   std::filesystem::path trace_root_;
   bool keep_traces_;
+  bool reseed_libraries_;
 };
 
 }  // namespace arena::app
