@@ -23,6 +23,7 @@ struct SeatSpec {
   enum class Kind { kDefaultLibrary, kLibrary, kBot } kind = Kind::kBot;
   std::string bot;                // kBot
   std::filesystem::path library;  // kLibrary
+  std::string name;               // kLibrary: the NAME of ai:NAME=PATH, else empty
 };
 
 struct ParseOutcome {
@@ -31,7 +32,9 @@ struct ParseOutcome {
   std::string message;  // help text or the one-line error
 };
 
-// "ai", "ai:PATH", or a bot name; empty error when it parses.
+// "ai", "ai:PATH", "ai:NAME=PATH" or a bot name; empty error when it parses.
+// NAME is letters, digits and . _ - + only, so a path with '=' in it still
+// reads as a path.
 std::string parse_seat(const std::string& text, SeatSpec& seat);
 
 // What a match and a tournament both take from the command line.
@@ -69,6 +72,10 @@ void add_seat_options(CLI::App& app, SeatArguments& arguments, const std::string
 void add_board_size_options(CLI::App& app, GameConfig& game);
 // -m/--moves, --blocks and --bonuses.
 void add_board_fill_options(CLI::App& app, GameConfig& game);
+// --seed into `seed`: decimal digits only, 0 to 2^64 - 1 (no sign, no
+// wrapping past the top).
+void add_seed_option(CLI::App& app, std::uint64_t& seed, const std::string& help);
+
 // --turn-limit, --trace-limit and --library-seed (--in-process is worded by
 // each command).
 void add_library_limit_options(CLI::App& app, GameOptions& options);

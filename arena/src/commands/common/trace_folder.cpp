@@ -2,29 +2,34 @@
 
 #include <system_error>
 
+#include "hosting/platform.h"
 #include "rules/errors.h"
 
 namespace arena::app {
 
 namespace fs = std::filesystem;
 
-fs::path create_trace_folder(const std::optional<fs::path>& given, const std::string& default_name) {
-  fs::path dir;
-  if (given) {
-    dir = *given;
-  } else {
+TraceFolder::TraceFolder(const std::optional<fs::path>& given, const std::string& prefix, bool keep) {
+  if (!given) {
     std::error_code error;
-    dir = fs::temp_directory_path(error);
-    if (error) dir = fs::current_path();
-    dir /= default_name;
+    fs::path parent = fs::temp_directory_path(error);
+    if (error) parent = fs::current_path();
+    dir_ = platform::make_private_folder(parent, prefix);
+    remove_ = !keep;
+    return;
   }
+  dir_ = *given;
   std::error_code error;
-  fs::create_directories(dir, error);
-  if (error || !fs::is_directory(dir)) {
-    throw SetupError("cannot create the trace folder '" + dir.string() + "'" +
+  fs::create_directories(dir_, error);
+  if (error || !fs::is_directory(dir_)) {
+    throw SetupError("cannot create the trace folder '" + dir_.string() + "'" +
                      (error ? ": " + error.message() : std::string()));
   }
-  return dir;
+}
+
+TraceFolder::~TraceFolder() {
+  std::error_code ignored;
+  if (remove_) fs::remove_all(dir_, ignored);
 }
 
 }  // namespace arena::app

@@ -8,11 +8,27 @@
 
 namespace arena::app {
 
-// The folder given on the command line, else `default_name` in the temporary
-// folder (or the current one when there is none), created if need be.
-// Throws SetupError when it cannot be made.
-std::filesystem::path create_trace_folder(const std::optional<std::filesystem::path>& given,
-                                          const std::string& default_name);
+// The folder given on the command line (created if need be, never removed),
+// else a new private folder `<prefix><random>` in the temporary folder (the
+// current one when there is none), one per run, removed with everything in
+// it when this goes unless `keep`. Throws SetupError when it cannot be made.
+class TraceFolder {
+ public:
+  TraceFolder(const std::optional<std::filesystem::path>& given, const std::string& prefix, bool keep);
+  // No folder at all (a run without library seats).
+  TraceFolder() = default;
+  ~TraceFolder();
+  TraceFolder(const TraceFolder&) = delete;
+  TraceFolder& operator=(const TraceFolder&) = delete;
+
+  const std::filesystem::path& path() const { return dir_; }
+  // False when the folder goes with this object.
+  bool kept() const { return !remove_; }
+
+ private:
+  std::filesystem::path dir_;
+  bool remove_ = false;
+};
 
 }  // namespace arena::app
 

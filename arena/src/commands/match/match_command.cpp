@@ -8,6 +8,7 @@
 
 #include "commands/common/built_library.h"
 #include "commands/common/command_runner.h"
+#include "commands/common/output_files.h"
 #include "commands/common/trace_folder.h"
 #include "commands/match/display.h"
 #include "commands/match/match_options.h"
@@ -36,7 +37,21 @@ int run(const Options& options) {
     if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
     libraries = libraries || s.kind != SeatSpec::Kind::kBot;
   }
-  const fs::path traces = libraries ? arena::app::create_trace_folder(options.trace_dir, "arena-traces") : fs::path();
+  std::vector<arena::app::NamedFile> inputs;
+  for (const SeatSpec& s : options.seats) {
+    if (s.kind != SeatSpec::Kind::kBot) {
+      inputs.push_back({"the library", s.kind == SeatSpec::Kind::kLibrary ? s.library : *default_library});
+    }
+  }
+  std::vector<arena::app::NamedFile> outputs;
+  if (options.log_file) outputs.push_back({"--log", *options.log_file});
+  if (options.replay_file) outputs.push_back({"--replay", *options.replay_file});
+  arena::app::refuse_outputs_over_inputs(inputs, outputs);
+
+  const arena::app::TraceFolder trace_folder = libraries ? arena::app::TraceFolder(options.trace_dir, "arena-traces-",
+                                                                                   options.keep_traces)
+                                                         : arena::app::TraceFolder();
+  const fs::path& traces = trace_folder.path();
 
   std::vector<std::unique_ptr<arena::Seat>> seats;
   std::vector<std::string> trace_lines;
@@ -79,7 +94,7 @@ int run(const Options& options) {
 
   const arena::Standings standings = match.run();
   std::string out = "\n" + arena::format_standings(standings);
-  if (!trace_lines.empty()) {
+  if (!trace_lines.empty() && trace_folder.kept()) {
     out += "Library output:\n";
     for (const std::string& line : trace_lines) out += line;
   }

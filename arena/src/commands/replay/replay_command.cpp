@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
+#include "commands/common/output_files.h"
 #include "commands/replay/replay_file.h"
 #include "commands/replay/replay_log.h"
 #include "rules/errors.h"
@@ -44,6 +45,7 @@ int replay_main(int argc, const char* const* argv) {
   fs::path page_file = page.empty() ? fs::path(log_file).replace_extension(".html") : fs::path(page);
   if (page.empty() && page_file == log_file) page_file += ".html";  // never over the log itself
   try {
+    app::refuse_outputs_over_inputs({{"the match log", log_file}}, {{"the replay page", page_file}});
     const std::string html = replay_from_log(read_file(log_file), fs::path(traces));
     write_file(page_file, html);
   } catch (const LogError& e) {

@@ -33,9 +33,13 @@ bool TournamentSeats::has_libraries() const {
 fs::path TournamentSeats::match_folder(int index) const { return trace_root_ / ("match-" + std::to_string(index)); }
 
 std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed) const {
+  return make(index, seed, 0);
+}
+
+std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed, int rotation) const {
   std::vector<std::unique_ptr<Seat>> seats;
   for (std::size_t i = 0; i < specs_.size(); ++i) {
-    const SeatSpec& wanted = specs_[i];
+    const SeatSpec& wanted = specs_[(i + static_cast<std::size_t>(rotation)) % specs_.size()];
     if (wanted.kind == SeatSpec::Kind::kBot) {
       seats.push_back(make_bot(wanted.bot, derive_seed(seed, 1 + i)));
       continue;
