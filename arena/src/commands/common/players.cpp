@@ -36,15 +36,18 @@ std::string tail(const fs::path& path, std::size_t depth) {
 PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional<fs::path>& default_library) {
   PlayerRoster roster;
   std::vector<fs::path> identities;  // per player; empty for a bot
+  std::vector<bool> named;  // per player: by the seat's NAME, not by its file
   for (const SeatSpec& spec : specs) {
     if (spec.kind == SeatSpec::Kind::kBot) {
+      const std::string name = spec.name.empty() ? spec.bot : spec.name;
       std::size_t found = roster.players.size();
       for (std::size_t p = 0; p < roster.players.size(); ++p) {
-        if (!roster.players[p].library && roster.players[p].name == spec.bot) found = p;
+        if (!roster.players[p].library && roster.players[p].name == name) found = p;
       }
       if (found == roster.players.size()) {
-        roster.players.push_back(Player{spec.bot, false, {}, {}});
+        roster.players.push_back(Player{name, false, {}, {}});
         identities.emplace_back();
+        named.push_back(true);
       }
       roster.player_of_spec.push_back(found);
       continue;
@@ -53,26 +56,24 @@ PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional
     const fs::path file = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library;
     const fs::path id = identity(file);
     std::size_t found = roster.players.size();
-    for (std::size_t p = 0; p < roster.players.size(); ++p) {
-      if (roster.players[p].library && identities[p] == id) found = p;
+    for (std::size_t p = roster.players.size(); p-- > 0;) {
+      if (!roster.players[p].library) continue;
+      if (spec.name.empty() ? identities[p] == id : roster.players[p].name == spec.name) found = p;
+    }
+    if (found < roster.players.size() && identities[found] != id) {
+      throw SetupError("the name '" + spec.name + "' is given to two library files");
     }
     if (found == roster.players.size()) {
       roster.players.push_back(Player{spec.name, true, file, platform::file_sha256(file)});
       identities.push_back(id);
-    } else if (!spec.name.empty()) {
-      Player& known = roster.players[found];
-      if (known.name.empty()) {
-        known.name = spec.name;
-      } else if (known.name != spec.name) {
-        throw SetupError("the library '" + file.string() + "' is named both '" + known.name + "' and '" + spec.name + "'");
-      }
+      named.push_back(!spec.name.empty());
     }
     roster.player_of_spec.push_back(found);
   }
 
   // Unnamed libraries: "ai:" and as much of the path as sets them apart.
   std::vector<bool> unnamed;
-  for (const Player& player : roster.players) unnamed.push_back(player.library && player.name.empty());
+  for (std::size_t p = 0; p < roster.players.size(); ++p) unnamed.push_back(!named[p]);
   for (std::size_t p = 0; p < roster.players.size(); ++p) {
     Player& player = roster.players[p];
     if (!unnamed[p]) continue;

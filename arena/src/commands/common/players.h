@@ -1,7 +1,7 @@
 // Who plays: the distinct players behind a command's seats. A player is a
-// bot, or one library file (whatever name it is given by: the same file
-// through two paths is one player); its name is the row of the tables and
-// the "player" of the records.
+// bot, a library file (the same file through two paths is one player), or a
+// NAME of ai:NAME=PATH (two names for one file make two players); its name is
+// the row of the tables and the "player" of the records.
 #pragma once
 
 #include <cstddef>
@@ -31,8 +31,8 @@ struct PlayerRoster {
 // same file name, as many of its folders as set them apart ("ai:v1/libia.so"
 // and "ai:v2/libia.so"): two different files are never one player. Throws
 // SetupError for a library file that is missing ("cannot load library ...:
-// no such file") or unreadable, one NAME for two files or for a bot, or two
-// NAMEs for one file.
+// no such file") or unreadable, one NAME for two files, or one name for two
+// players (a NAME that is a bot's).
 PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional<std::filesystem::path>& default_library);
 
 }  // namespace arena::app
