@@ -164,6 +164,12 @@ TEST(ArenaMatchRecords, FatesRanksKillsAndBackFromJson) {
   EXPECT_EQ(record.seats[2].forfeit_reason, "crashed (signal 11)");
 
   const nlohmann::json json = nlohmann::json::parse(match_record_json(record).dump());
+  EXPECT_EQ(nlohmann::json::parse(match_record_line(record)), json) << "the line written directly is the same JSON";
+  MatchRecord odd = record;
+  odd.seats[2].forfeit_reason = "said \"no\"\\\n\x01";
+  odd.seats[0].turn_ms_mean = 0.1 + 0.2;
+  EXPECT_EQ(nlohmann::json::parse(match_record_line(odd)), nlohmann::json::parse(match_record_json(odd).dump()))
+      << "quotes, backslashes, control characters and doubles read back the same";
   const MatchRecord back = match_record_from_json(json);
   EXPECT_EQ(match_record_json(back), match_record_json(record));
   EXPECT_EQ(json.at("order"), (nlohmann::json{"A", "B", "C", "D"}));

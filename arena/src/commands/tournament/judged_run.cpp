@@ -151,7 +151,7 @@ void JudgedRun::play(const std::function<void(const MatchRecord&)>& recorded, co
       players.push_back(roster_.players[roster_.player_of_spec[spec]].name);
     }
     records_.push_back(make_match_record(index, seed_of(index), index / k, index % k, standings, players));
-    if (writer_) writer_->write(match_record_json(records_.back()));
+    if (writer_) writer_->write_line(match_record_line(records_.back()));
     if (recorded) recorded(records_.back());
   };
   hooks.progress = [&](int) {

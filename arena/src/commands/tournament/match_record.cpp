@@ -1,5 +1,6 @@
 #include "commands/tournament/match_record.h"
 
+#include <cstdio>
 #include <stdexcept>
 
 #include "judging/pairwise.h"
@@ -94,6 +95,104 @@ nlohmann::ordered_json match_record_json(const MatchRecord& record) {
           {"rounds", record.rounds},
           {"winner", record.winner >= 0 ? nlohmann::ordered_json(record.winner) : nlohmann::ordered_json()},
           {"seats", seats}};
+}
+
+namespace {
+
+void append_string(std::string& out, const std::string& text) {
+  out += '"';
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+      out += escaped;
+    } else {
+      out += c;
+    }
+  }
+  out += '"';
+}
+
+void append_number(std::string& out, double value) {
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "%.17g", value);
+  out += buffer;
+}
+
+template <class Int>
+void append_int(std::string& out, Int value) {
+  out += std::to_string(value);
+}
+
+void append_int_or_null(std::string& out, int value, bool present) {
+  if (present) {
+    append_int(out, value);
+  } else {
+    out += "null";
+  }
+}
+
+}  // namespace
+
+std::string match_record_line(const MatchRecord& record) {
+  std::string out;
+  out.reserve(512 + 384 * record.seats.size());
+  out += "{\"type\":\"match\",\"index\":";
+  append_int(out, record.index);
+  out += ",\"seed\":";
+  append_int(out, record.seed);
+  out += ",\"group\":";
+  append_int(out, record.group);
+  out += ",\"rotation\":";
+  append_int(out, record.rotation);
+  out += ",\"order\":[";
+  for (std::size_t i = 0; i < record.seats.size(); ++i) {
+    if (i > 0) out += ',';
+    append_string(out, record.seats[i].player);
+  }
+  out += "],\"rounds\":";
+  append_int(out, record.rounds);
+  out += ",\"winner\":";
+  append_int_or_null(out, record.winner, record.winner >= 0);
+  out += ",\"seats\":[";
+  for (std::size_t i = 0; i < record.seats.size(); ++i) {
+    const SeatRecord& s = record.seats[i];
+    out += i > 0 ? ",{\"seat\":" : "{\"seat\":";
+    append_int(out, i);
+    out += ",\"player\":";
+    append_string(out, s.player);
+    out += ",\"fate\":";
+    append_string(out, s.fate);
+    out += ",\"killer\":";
+    append_int_or_null(out, s.killer, s.killer >= 0);
+    out += ",\"death_round\":";
+    append_int_or_null(out, s.death_round, s.death_round > 0);
+    out += ",\"rank\":";
+    append_int(out, s.rank);
+    out += ",\"result\":";
+    append_string(out, s.result);
+    out += ",\"rounds_survived\":";
+    append_int(out, s.rounds_survived);
+    out += ",\"kills\":";
+    append_int(out, s.kills);
+    out += ",\"suicides\":";
+    append_int(out, s.suicides);
+    out += s.forfeit ? ",\"forfeit\":true,\"forfeit_reason\":" : ",\"forfeit\":false,\"forfeit_reason\":null";
+    if (s.forfeit) append_string(out, s.forfeit_reason);
+    out += ",\"timed_turns\":";
+    append_int(out, s.timed_turns);
+    out += ",\"turn_ms_mean\":";
+    append_number(out, s.turn_ms_mean);
+    out += ",\"turn_ms_max\":";
+    append_number(out, s.turn_ms_max);
+    out += '}';
+  }
+  out += "]}";
+  return out;
 }
 
 MatchRecord match_record_from_json(const nlohmann::json& json) {

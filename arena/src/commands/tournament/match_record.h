@@ -45,6 +45,10 @@ MatchRecord make_match_record(int index, std::uint64_t seed, int group, int rota
                               const std::vector<std::string>& player_of_seat);
 
 nlohmann::ordered_json match_record_json(const MatchRecord& record);
+// The same record as one line of JSON text (no line end), written directly:
+// a tenth of the time of building the JSON object and dumping it, which a
+// tournament of quick matches would notice.
+std::string match_record_line(const MatchRecord& record);
 // Throws std::runtime_error (nlohmann's or its own) for a record that is not one.
 MatchRecord match_record_from_json(const nlohmann::json& json);
 

@@ -112,9 +112,11 @@ ResultsWriter::ResultsWriter(const fs::path& file, std::uintmax_t resume_at) : f
   if (!out_) throw SetupError("cannot write '" + file.string() + "'");
 }
 
-void ResultsWriter::write(const nlohmann::ordered_json& line) {
-  const std::string text = line.dump() + "\n";
+void ResultsWriter::write(const nlohmann::ordered_json& line) { write_line(line.dump()); }
+
+void ResultsWriter::write_line(const std::string& text) {
   out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out_.put('\n');
   out_.flush();
   if (!out_) throw SetupError("cannot write '" + file_.string() + "'");
 }

@@ -50,6 +50,7 @@ class ResultsWriter {
 
   // One line, flushed. Throws SetupError when it cannot be written.
   void write(const nlohmann::ordered_json& line);
+  void write_line(const std::string& text);  // JSON text without its line end
 
  private:
   std::filesystem::path file_;
