@@ -48,10 +48,15 @@ std::string display_name(const SeatSpec& s) {
   return s.kind == SeatSpec::Kind::kDefaultLibrary ? "ai" : "ai:" + s.library.filename().string();
 }
 
+// Matches per board seed: every rotation of the seats; with opponents, every
+// rotation of A before B and of B before A, as a cyclic turn alone would
+// always seat B right after A.
+int group_size(std::size_t seats) { return seats <= 2 ? static_cast<int>(seats) : 2 * static_cast<int>(seats); }
+
 ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOptions& options) {
   CLI::App app{
       "Tells whether B is stronger than A: they meet in every match, each board seed played in every rotation "
-      "of the seats, opponents in the other seats. B's score against A over the groups of one seed gives the "
+      "of the seats (with opponents, of A before B and of B before A), opponents in the other seats. B's score against A over the groups of one seed gives the "
       "Elo difference with its 95 % error; --sprt stops as soon as a sequential test decides.\n"
       "Ends with one verdict line: 'H1 accepted' (B is stronger by at least elo1), 'H0 accepted', or "
       "'no verdict after N matches' (without --sprt: 'B ... is stronger', 'A ... is stronger' when the 95 % "
@@ -127,7 +132,7 @@ ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOpt
       return {ParseOutcome::Status::kExit, 2, std::string("--sprt: ") + e.what()};
     }
   }
-  const int k = static_cast<int>(options.seats.size());
+  const int k = group_size(options.seats.size());
   options.max_matches = (options.max_matches + k - 1) / k * k;
   const std::uint64_t groups = static_cast<std::uint64_t>(options.max_matches / k);
   if (options.game.seed > UINT64_MAX - (groups - 1)) {
@@ -145,7 +150,7 @@ ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOpt
 }
 
 int run(CompareOptions& options) {
-  const int k = static_cast<int>(options.seats.size());
+  const int k = group_size(options.seats.size());
   // A and B are two players even when they are one file or one bot.
   {
     const bool plain_ai = options.seats[0].kind == SeatSpec::Kind::kDefaultLibrary ||
@@ -162,6 +167,7 @@ int run(CompareOptions& options) {
   settings.command = "compare";
   settings.planned = options.max_matches;
   settings.rotations = k;
+  settings.mirror = options.seats.size() > 2;
   settings.jobs = options.jobs;
   settings.keep_traces = options.keep_traces;
   settings.results_file = options.results_file;
@@ -184,7 +190,7 @@ int run(CompareOptions& options) {
   }
   if (!options.quiet) {
     print(stdout, "Compare: A = " + a + ", B = " + b + (opponents.empty() ? "" : ", opponents " + opponents) +
-                      "; each seed in " + std::to_string(k) + " rotations, " + std::to_string(options.max_matches) +
+                      "; each seed in " + std::to_string(k) + " seat orders, " + std::to_string(options.max_matches) +
                       " matches at most" +
                       (options.sprt ? ", SPRT " + judging::format_sprt_parameters(*options.sprt) : std::string()) +
                       ", " + std::to_string(options.jobs) + " jobs\n");

@@ -104,6 +104,7 @@ nlohmann::ordered_json JudgedRun::options_json() const {
       {"seed", g.seed},
       {"matches", settings_.planned},
       {"rotations", settings_.rotations},
+      {"mirrored", settings_.mirror},
       {"library_seed", game_.library_seed_from_clock ? "clock" : "match"},
       {"in_process", game_.in_process},
       {"turn_limit", game_.turn_limit_s},
@@ -120,6 +121,20 @@ std::vector<std::string> JudgedRun::player_names() const {
 
 std::uint64_t JudgedRun::seed_of(int index) const { return match_seed(game_.game.seed, index / settings_.rotations); }
 
+std::vector<std::size_t> JudgedRun::spec_of_seat(int index) const {
+  const std::size_t n = game_.seats.size();
+  std::size_t rotation = static_cast<std::size_t>(index % settings_.rotations);
+  std::vector<std::size_t> specs(n);
+  for (std::size_t i = 0; i < n; ++i) specs[i] = i;
+  if (settings_.mirror && rotation >= n && n >= 2) {
+    std::swap(specs[0], specs[1]);
+    rotation -= n;
+  }
+  std::vector<std::size_t> order(n);
+  for (std::size_t i = 0; i < n; ++i) order[i] = specs[(i + rotation) % n];
+  return order;
+}
+
 void JudgedRun::play(const std::function<void(const MatchRecord&)>& recorded, const std::function<bool()>& stop,
                      const std::function<void(int recorded)>& progress) {
   std::set<int> done;
@@ -133,10 +148,9 @@ void JudgedRun::play(const std::function<void(const MatchRecord&)>& recorded, co
   }
   if (plan.indices.empty()) return;
   const int k = settings_.rotations;
-  const std::size_t seats = game_.seats.size();
   TournamentHooks hooks;
   hooks.seed_of = [&](int index) { return seed_of(index); };
-  hooks.make_seats = [&](int index, std::uint64_t seed) { return seats_->make(index, seed, index % k); };
+  hooks.make_seats = [&](int index, std::uint64_t seed) { return seats_->make(index, seed, spec_of_seat(index)); };
   hooks.match_done = [&](int index) { seats_->match_done(index); };
   if (settings_.logs_dir) {
     hooks.make_observer = [&](int index) -> std::unique_ptr<MatchObserver> {
@@ -146,10 +160,7 @@ void JudgedRun::play(const std::function<void(const MatchRecord&)>& recorded, co
   hooks.stop_requested = [&] { return InterruptCatcher::requested() || (stop && stop()); };
   hooks.finished = [&](int index, const Standings& standings) {
     std::vector<std::string> players;
-    for (std::size_t i = 0; i < seats; ++i) {
-      const std::size_t spec = (i + static_cast<std::size_t>(index % k)) % seats;
-      players.push_back(roster_.players[roster_.player_of_spec[spec]].name);
-    }
+    for (const std::size_t spec : spec_of_seat(index)) players.push_back(roster_.players[roster_.player_of_spec[spec]].name);
     records_.push_back(make_match_record(index, seed_of(index), index / k, index % k, standings, players));
     if (writer_) writer_->write_line(match_record_line(records_.back()));
     if (recorded) recorded(records_.back());

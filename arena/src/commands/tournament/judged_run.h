@@ -29,7 +29,11 @@ namespace arena::app {
 struct JudgedRunSettings {
   std::string command;  // "tournament", "compare": the results file's header says which
   int planned = 0;      // matches, a whole number of groups
-  int rotations = 1;    // matches per board seed
+  int rotations = 1;    // matches per board seed: 1, the seats, or twice the seats with `mirror`
+  // The seed's matches are every rotation of the seats, then every rotation
+  // with the first two swapped, so that neither of them always sits right
+  // after the other (arena compare with opponents).
+  bool mirror = false;
   int jobs = 1;
   bool keep_traces = false;
   std::optional<std::filesystem::path> results_file;
@@ -57,6 +61,10 @@ class JudgedRun {
   int resumed() const { return resumed_; }
   // Board seed of match i: --seed + i / rotations.
   std::uint64_t seed_of(int index) const;
+  // The seat spec in each seat of match i: rotation r = i mod rotations puts
+  // spec (k + r) mod seats in seat k (past the seats, with `mirror`, the
+  // first two specs swapped first).
+  std::vector<std::size_t> spec_of_seat(int index) const;
 
   // Plays the matches not yet recorded, in index order across the jobs. Each
   // record is written to the results file, then handed to `recorded` on

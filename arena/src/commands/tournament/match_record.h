@@ -34,7 +34,7 @@ struct MatchRecord {
   int index = 0;
   std::uint64_t seed = 0;
   int group = 0;     // the board seed's group: matches of one seed under rotations
-  int rotation = 0;  // seat k holds the player of spec (k + rotation) mod seats
+  int rotation = 0;  // seat k holds the player of spec (k + rotation) mod seats (JudgedRun::spec_of_seat)
   int rounds = 0;
   int winner = -1;  // a seat, -1 on a draw
   std::vector<SeatRecord> seats;  // in seat order

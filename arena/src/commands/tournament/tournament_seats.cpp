@@ -33,13 +33,16 @@ bool TournamentSeats::has_libraries() const {
 fs::path TournamentSeats::match_folder(int index) const { return trace_root_ / ("match-" + std::to_string(index)); }
 
 std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed) const {
-  return make(index, seed, 0);
+  std::vector<std::size_t> in_order(specs_.size());
+  for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = i;
+  return make(index, seed, in_order);
 }
 
-std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed, int rotation) const {
+std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed,
+                                                         const std::vector<std::size_t>& spec_of_seat) const {
   std::vector<std::unique_ptr<Seat>> seats;
   for (std::size_t i = 0; i < specs_.size(); ++i) {
-    const SeatSpec& wanted = specs_[(i + static_cast<std::size_t>(rotation)) % specs_.size()];
+    const SeatSpec& wanted = specs_[spec_of_seat.at(i)];
     if (wanted.kind == SeatSpec::Kind::kBot) {
       seats.push_back(make_bot(wanted.bot, derive_seed(seed, 1 + i)));
       continue;

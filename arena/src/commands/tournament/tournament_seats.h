@@ -29,9 +29,10 @@ class TournamentSeats {
   // loaded in this process wrapped so that their calls never overlap another
   // thread's (a child process's seat needs no such care).
   std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed) const;
-  // The same with the seats rotated: seat k holds spec (k + rotation) mod
-  // the number of seats, seeded and traced as seat k.
-  std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed, int rotation) const;
+  // The same with the specs in another order: seat k holds spec
+  // spec_of_seat[k], seeded and traced as seat k.
+  std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed,
+                                          const std::vector<std::size_t>& spec_of_seat) const;
   // Removes the match's traces unless they are kept.
   void match_done(int index) const;
   std::filesystem::path match_folder(int index) const;
