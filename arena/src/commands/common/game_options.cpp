@@ -8,9 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
-#include <cstdint>
 
-#include "hosting/library_seed.h"
 #include "rules/bots.h"
 
 namespace arena::app {
@@ -39,18 +37,22 @@ std::string parse_seat(const std::string& text, SeatSpec& seat) {
     seat = SeatSpec{SeatSpec::Kind::kLibrary, {}, std::filesystem::path(rest), name};
     return {};
   }
+  if (text == "human") {
+    seat = SeatSpec{SeatSpec::Kind::kHuman, {}, {}, {}};
+    return {};
+  }
   if (is_bot_name(text)) {
     seat = SeatSpec{SeatSpec::Kind::kBot, text, {}, {}};
     return {};
   }
-  return "unknown seat '" + text + "' (use ai, ai:PATH, ai:NAME=PATH, idle, random or greedy)";
+  return "unknown seat '" + text + "' (use ai, ai:PATH, ai:NAME=PATH, human, idle, random or greedy)";
 }
 
 void add_seat_options(CLI::App& app, SeatArguments& arguments, const std::string& library_help) {
   app.add_option("-s,--seat", arguments.seats,
                  "A player, 1 to 4 of them in seat order (repeat, or separate with commas): ai (the library of "
                  "--library), ai:PATH (a library file), ai:NAME=PATH (a library file under a name of its own), "
-                 "idle, random or greedy [default: ai,ai,greedy,random]")
+                 "human (you, from the keyboard), idle, random or greedy [default: ai,ai,greedy,random]")
       ->delimiter(',')
       ->type_name("SEAT");
   app.add_option("-l,--library", arguments.library, library_help)->type_name("PATH");
@@ -120,12 +122,6 @@ LibrarySeatSettings library_seat_settings(const GameOptions& options) {
   return settings;
 }
 
-LibrarySeatSettings library_seat_settings(const GameOptions& options, std::uint64_t match_seed, int seat_index) {
-  LibrarySeatSettings settings = library_seat_settings(options);
-  if (!options.library_seed_from_clock) settings.generator_seed = library_generator_seed(match_seed, seat_index);
-  return settings;
-}
-
 void add_library_limit_options(CLI::App& app, GameOptions& options) {
   app.add_option("--turn-limit", options.turn_limit_s,
                  "Time a library seat gets for each call (init_ia, each tour) before it is stopped and forfeits")
@@ -158,6 +154,13 @@ ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const*
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     return {ParseOutcome::Status::kExit, 0, app.help()};
+  } catch (const CLI::ExtrasError& e) {
+    // CLI11 says "The following arguments were not expected: A B".
+    const std::string text = e.what();
+    const std::size_t colon = text.find(": ");
+    const std::string extras = colon == std::string::npos ? text : text.substr(colon + 2);
+    return {ParseOutcome::Status::kExit, 2,
+            extras + ": not an option nor a command of " + app.get_name() + " (see arena --help)"};
   } catch (const CLI::ParseError& e) {
     return {ParseOutcome::Status::kExit, 2, e.what()};
   }

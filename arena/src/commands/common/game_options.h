@@ -1,8 +1,7 @@
 // The command-line options a match and a tournament share: the seats, the
 // library, the board, and the limits of library seats. Each command adds
 // them where its help lists them and reads them back the same way.
-#ifndef ARENA_APP_GAME_OPTIONS_H
-#define ARENA_APP_GAME_OPTIONS_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -20,7 +19,7 @@ class App;
 namespace arena::app {
 
 struct SeatSpec {
-  enum class Kind { kDefaultLibrary, kLibrary, kBot } kind = Kind::kBot;
+  enum class Kind { kDefaultLibrary, kLibrary, kBot, kHuman } kind = Kind::kBot;
   std::string bot;                // kBot
   std::filesystem::path library;  // kLibrary
   std::string name;               // kLibrary: the NAME of ai:NAME=PATH, else empty
@@ -32,9 +31,9 @@ struct ParseOutcome {
   std::string message;  // help text or the one-line error
 };
 
-// "ai", "ai:PATH", "ai:NAME=PATH" or a bot name; empty error when it parses.
-// NAME is letters, digits and . _ - + only, so a path with '=' in it still
-// reads as a path.
+// "ai", "ai:PATH", "ai:NAME=PATH", "human" or a bot name; empty error when
+// it parses. NAME is letters, digits and . _ - + only, so a path with '=' in
+// it still reads as a path.
 std::string parse_seat(const std::string& text, SeatSpec& seat);
 
 // What a match and a tournament both take from the command line.
@@ -49,16 +48,13 @@ struct GameOptions {
   double turn_limit_s = 5;
   int trace_limit_mb = 64;
   // --library-seed: after init_ia, each library seat's generator is reseeded
-  // from the match seed and its seat (library_generator_seed), unless the
-  // clock's seed is kept.
+  // from the match seed and its seat (SeatFactory), unless the clock's seed
+  // is kept.
   bool library_seed_from_clock = false;
 };
 
 // How the library seats are played: --in-process, --turn-limit, --trace-limit.
 LibrarySeatSettings library_seat_settings(const GameOptions& options);
-// The settings of the library seat in `seat_index` of a match seeded
-// `match_seed`: the above, with its generator seed unless --library-seed clock.
-LibrarySeatSettings library_seat_settings(const GameOptions& options, std::uint64_t match_seed, int seat_index);
 
 // --seat and --library as typed; parse_game_command_line reads them.
 struct SeatArguments {
@@ -88,5 +84,3 @@ ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const*
                                      const SeatArguments& arguments, GameOptions& options);
 
 }  // namespace arena::app
-
-#endif

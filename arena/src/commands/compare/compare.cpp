@@ -121,6 +121,9 @@ ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOpt
     SeatSpec seat;
     const std::string error = parse_seat(text, seat);
     if (!error.empty()) return {ParseOutcome::Status::kExit, 2, error};
+    if (seat.kind == SeatSpec::Kind::kHuman) {
+      return {ParseOutcome::Status::kExit, 2, "human: a comparison plays without anyone at the keyboard"};
+    }
     options.seats.push_back(seat);
   }
   if (!seat_arguments.library.empty()) options.library = std::filesystem::path(seat_arguments.library);

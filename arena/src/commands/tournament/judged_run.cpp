@@ -4,7 +4,7 @@
 #include <set>
 #include <system_error>
 
-#include "commands/common/built_library.h"
+#include "commands/common/seat_factory.h"
 #include "commands/tournament/tournament_runner.h"
 #include "rules/errors.h"
 #include "rules/match_log.h"
@@ -13,15 +13,6 @@ namespace arena::app {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string seat_text(const SeatSpec& s) {
-  switch (s.kind) {
-    case SeatSpec::Kind::kDefaultLibrary: return "ai";
-    case SeatSpec::Kind::kLibrary: return "ai:" + (s.name.empty() ? "" : s.name + "=") + s.library.generic_string();
-    case SeatSpec::Kind::kBot: break;
-  }
-  return s.bot;
-}
 
 // A match's log in its own folder, open for the match.
 class MatchLogFile final : public MatchObserver {
@@ -45,11 +36,12 @@ class MatchLogFile final : public MatchObserver {
 }  // namespace
 
 JudgedRun::JudgedRun(const GameOptions& game, const JudgedRunSettings& settings) : game_(game), settings_(settings) {
-  default_library_ = game.library;
   for (const SeatSpec& s : game.seats) {
-    if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_) default_library_ = built_library_file();
-    libraries_ = libraries_ || s.kind != SeatSpec::Kind::kBot;
+    if (s.kind == SeatSpec::Kind::kHuman) throw SetupError("a human seat plays only in a match on a terminal");
   }
+  SeatFactory factory = SeatFactory::from_options(game);
+  default_library_ = factory.default_library();
+  libraries_ = factory.has_libraries();
   roster_ = make_roster(game.seats, default_library_);
 
   std::vector<NamedFile> inputs;
@@ -83,9 +75,8 @@ JudgedRun::JudgedRun(const GameOptions& game, const JudgedRunSettings& settings)
   } else {
     traces_ = std::make_unique<TraceFolder>();
   }
-  seats_ = std::make_unique<TournamentSeats>(game.seats, default_library_, library_seat_settings(game), traces_->path(),
-                                             settings.keep_traces || settings.logs_dir.has_value(),
-                                             !game.library_seed_from_clock);
+  seats_ = std::make_unique<TournamentSeats>(std::move(factory), traces_->path(),
+                                             settings.keep_traces || settings.logs_dir.has_value());
 }
 
 nlohmann::ordered_json JudgedRun::options_json() const {

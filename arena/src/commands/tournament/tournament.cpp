@@ -1,5 +1,6 @@
 #include "commands/tournament/tournament.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -28,16 +29,18 @@ constexpr int kInterrupted = 130;
 std::ofstream open_output(const std::optional<fs::path>& file) {
   std::ofstream out;
   if (!file) return out;
+  errno = 0;
   out.open(*file, std::ios::binary | std::ios::trunc);
-  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+  if (!out) throw SetupError(file_error("cannot write", *file));
   return out;
 }
 
 void write_output(std::ofstream& out, const std::optional<fs::path>& file, const std::string& text) {
   if (!file) return;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  errno = 0;
   out.close();
-  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+  if (!out) throw SetupError(file_error("cannot write", *file));
 }
 
 std::string plan_line(const TournamentOptions& o, const JudgedRun& run) {

@@ -1,7 +1,6 @@
 // The tournament's results table as CSV and as JSON, with the same rows and
 // columns as the text table, and its statistics.
-#ifndef ARENA_APP_TOURNAMENT_FORMATS_H
-#define ARENA_APP_TOURNAMENT_FORMATS_H
+#pragma once
 
 #include <string>
 
@@ -22,5 +21,3 @@ nlohmann::ordered_json table_json_value(const TournamentTable& table, const Tour
 std::string table_json(const TournamentTable& table, const TournamentStatistics& statistics = {});
 
 }  // namespace arena::app
-
-#endif

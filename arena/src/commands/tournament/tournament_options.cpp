@@ -76,6 +76,11 @@ ParseOutcome parse_tournament_options(int argc, const char* const* argv, Tournam
 
   const ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
   if (parsed.status != ParseOutcome::Status::kRun) return parsed;
+  for (const SeatSpec& seat : options.seats) {
+    if (seat.kind == SeatSpec::Kind::kHuman) {
+      return {ParseOutcome::Status::kExit, 2, "--seat human: a tournament plays without anyone at the keyboard"};
+    }
+  }
   const int groups = planned_matches(options) / rotations(options);
   if (g.seed > UINT64_MAX - static_cast<std::uint64_t>(groups - 1)) {
     return {ParseOutcome::Status::kExit, 2,

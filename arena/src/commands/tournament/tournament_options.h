@@ -1,6 +1,5 @@
 // The command line of `arena tournament`.
-#ifndef ARENA_APP_TOURNAMENT_OPTIONS_H
-#define ARENA_APP_TOURNAMENT_OPTIONS_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -33,5 +32,3 @@ int planned_matches(const TournamentOptions& options);
 ParseOutcome parse_tournament_options(int argc, const char* const* argv, TournamentOptions& options);
 
 }  // namespace arena::app
-
-#endif

@@ -2,8 +2,7 @@
 // standings are handed to the calling thread as it ends (the records are
 // written then), and play_tournament gives them back in match order,
 // whatever order the threads finished them in.
-#ifndef ARENA_APP_TOURNAMENT_RUNNER_H
-#define ARENA_APP_TOURNAMENT_RUNNER_H
+#pragma once
 
 #include <cstdint>
 #include <functional>
@@ -59,5 +58,3 @@ void play_matches(const TournamentPlan& plan, const TournamentHooks& hooks);
 std::vector<Standings> play_tournament(const TournamentPlan& plan, const TournamentHooks& hooks);
 
 }  // namespace arena::app
-
-#endif

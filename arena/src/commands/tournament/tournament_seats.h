@@ -1,14 +1,14 @@
 // The seats of each match of a tournament, and the folders for their traces.
-#ifndef ARENA_APP_TOURNAMENT_SEATS_H
-#define ARENA_APP_TOURNAMENT_SEATS_H
+#pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <vector>
 
-#include "commands/match/match_options.h"
+#include "commands/common/seat_factory.h"
 #include "hosting/library_seats.h"
 #include "rules/seat.h"
 
@@ -19,15 +19,12 @@ class TournamentSeats {
   // `trace_root` is used only when a seat is a library; `default_library`
   // only for plain "ai" seats.
   TournamentSeats(std::vector<SeatSpec> specs, std::optional<std::filesystem::path> default_library,
-                  LibrarySeatSettings library_settings, std::filesystem::path trace_root, bool keep_traces,
-                  bool reseed_libraries = true);
+                  LibrarySeatSettings library_settings, std::filesystem::path trace_root, bool keep_traces);
+  TournamentSeats(SeatFactory factory, std::filesystem::path trace_root, bool keep_traces);
 
-  bool has_libraries() const;
-  // Bots seeded from the match seed and their seat, as in a single match;
-  // library seats reseeded after init_ia from the same (unless told not to),
-  // tracing to <trace root>/match-<index>/seat<k>.txt, those
-  // loaded in this process wrapped so that their calls never overlap another
-  // thread's (a child process's seat needs no such care).
+  bool has_libraries() const { return factory_.has_libraries(); }
+  // The seats of match `index` (SeatFactory::make), library seats tracing
+  // to <trace root>/match-<index>/seat<k>.txt.
   std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed) const;
   // The same with the specs in another order: seat k holds spec
   // spec_of_seat[k], seeded and traced as seat k.
@@ -38,14 +35,9 @@ class TournamentSeats {
   std::filesystem::path match_folder(int index) const;
 
  private:
-  std::vector<SeatSpec> specs_;
-  std::optional<std::filesystem::path> default_library_;
-  LibrarySeatSettings library_settings_;
+  SeatFactory factory_;
   std::filesystem::path trace_root_;
   bool keep_traces_;
-  bool reseed_libraries_;
 };
 
 }  // namespace arena::app
-
-#endif

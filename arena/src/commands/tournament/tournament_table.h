@@ -2,8 +2,7 @@
 // player ("ai:libia.so", "greedy", ...) adds to one row, whether it sat in
 // one match or several seats of the same match. Computed from the match
 // records, the same whether they were just played or read back.
-#ifndef ARENA_APP_TOURNAMENT_TABLE_H
-#define ARENA_APP_TOURNAMENT_TABLE_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -55,5 +54,3 @@ class TournamentTable {
 std::string format_table(const TournamentTable& table);
 
 }  // namespace arena::app
-
-#endif
