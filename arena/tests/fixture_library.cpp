@@ -5,9 +5,13 @@
 //           of one seeded match print the same bytes);
 //   kCrash, kHang, kFlood  play their first turn quietly, then, on the
 //           second, write through a null pointer, loop for ever, or print
-//           without end.
+//           without end;
+//   kRandom seeds the C runtime's generator from the clock in init_ia, as the
+//           real library does, and prints three rand() values per turn.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
 
 #ifdef _WIN32
 #define FIXTURE_EXPORT __declspec(dllexport)
@@ -17,7 +21,7 @@
 
 namespace {
 
-enum class Behaviour { kProbe, kCrash, kHang, kFlood };
+enum class Behaviour { kProbe, kCrash, kHang, kFlood, kRandom };
 constexpr Behaviour kBehaviour = FIXTURE_BEHAVIOUR;
 
 }  // namespace
@@ -108,11 +112,19 @@ FIXTURE_EXPORT void init_ptr_fonctions(Service* table) { ptr_fonctions = table; 
 FIXTURE_EXPORT void init_ia() {
   ID = ask(13);
   std::printf("init_ia: id %d\n", ID);
+  if (kBehaviour == Behaviour::kRandom) std::srand(static_cast<unsigned int>(std::time(nullptr)));
 }
 FIXTURE_EXPORT std::int32_t tour() {
   static int turns = 0;
   ++turns;
   if (kBehaviour == Behaviour::kProbe) return probe_turn(turns);
+  if (kBehaviour == Behaviour::kRandom) {
+    const int a = std::rand();
+    const int b = std::rand();
+    const int c = std::rand();
+    std::printf("turn %d rand %d %d %d\n", turns, a, b, c);
+    return 1;
+  }
   std::printf("turn %d of seat %d\n", turns, ask(13));
   if (turns == 1) return 1;
   switch (kBehaviour) {
@@ -131,7 +143,8 @@ FIXTURE_EXPORT std::int32_t tour() {
     }
     case Behaviour::kFlood:
       for (;;) std::fputs("flood flood flood flood flood flood flood flood flood flood flood flood\n", stdout);
-    case Behaviour::kProbe: break;
+    case Behaviour::kProbe:
+    case Behaviour::kRandom: break;
   }
   return 1;
 }

@@ -1,7 +1,7 @@
 # Library seats in child processes (included from CMakeLists.txt here):
 # fixture libraries that probe every answer, crash, hang or flood their
 # output, and the test program that plays them through the arena_seat helper.
-foreach(behaviour Probe Crash Hang Flood)
+foreach(behaviour Probe Crash Hang Flood Random)
   string(TOLOWER ${behaviour} name)
   add_library(arena_${name}_library SHARED fixture_library.cpp)
   target_compile_definitions(arena_${name}_library PRIVATE FIXTURE_BEHAVIOUR=Behaviour::k${behaviour})
@@ -20,7 +20,8 @@ target_compile_definitions(arena_isolation_test PRIVATE
   ARENA_PROBE_LIBRARY="$<TARGET_FILE_NAME:arena_probe_library>"
   ARENA_CRASH_LIBRARY="$<TARGET_FILE_NAME:arena_crash_library>"
   ARENA_HANG_LIBRARY="$<TARGET_FILE_NAME:arena_hang_library>"
-  ARENA_FLOOD_LIBRARY="$<TARGET_FILE_NAME:arena_flood_library>")
+  ARENA_FLOOD_LIBRARY="$<TARGET_FILE_NAME:arena_flood_library>"
+  ARENA_RANDOM_LIBRARY="$<TARGET_FILE_NAME:arena_random_library>")
 # Built with the sanitizers, a child that writes through a null pointer is
 # stopped by their runtime (a report, then exit status 1), not by the signal.
 set(crash_forfeit "crashed \\(signal")
@@ -29,7 +30,7 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   set(crash_forfeit "(crashed \\(signal|exited with status 1)")
 endif()
 add_dependencies(arena_isolation_test ia arena_seat arena_partial_library arena_probe_library arena_crash_library
-  arena_hang_library arena_flood_library)
+  arena_hang_library arena_flood_library arena_random_library)
 ia_add_gtest(arena_isolation_test)
 
 # The program with a library that crashes on its second turn: the match is

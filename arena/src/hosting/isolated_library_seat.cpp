@@ -40,8 +40,8 @@ IsolatedLibrarySeat::RemovedWhenDone::~RemovedWhenDone() {
 }
 
 IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
-                                         IsolationLimits limits)
-    : library_(library), limits_(limits), copy_{private_copy_name(library)} {
+                                         IsolationLimits limits, GeneratorSeed generator_seed)
+    : library_(library), limits_(limits), generator_seed_(generator_seed), copy_{private_copy_name(library)} {
   std::error_code error;
   if (!fs::is_regular_file(helper, error)) {
     throw SetupError("the seat helper '" + helper.string() +
@@ -71,6 +71,8 @@ void IsolatedLibrarySeat::load() {
   out_.put_u64(limits_.trace_cap);
   out_.put_text(protocol::path_text(library_));
   out_.put_text(protocol::path_text(copy_.path));
+  out_.put(generator_seed_ ? 1 : 0);
+  out_.put(static_cast<std::int32_t>(generator_seed_.value_or(0)));
   const bool answered = out_.send(child_->to_child()) && in_.receive(child_->from_child());
   const std::optional<std::string> verdict = watchdog_->disarm();
   if (verdict || !answered) {

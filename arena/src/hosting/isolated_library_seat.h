@@ -30,6 +30,10 @@ struct IsolationLimits {
   std::chrono::milliseconds load_limit{60000};       // starting the helper and loading the library
 };
 
+// What the seat does to the library's C runtime generator after init_ia:
+// nothing (the library's own clock seed stands), or srand(seed).
+using GeneratorSeed = std::optional<unsigned int>;
+
 // The helper beside the running program.
 std::filesystem::path default_seat_helper();
 
@@ -38,7 +42,8 @@ class IsolatedLibrarySeat final : public Seat {
   // Throws SetupError: the helper is missing or does not start, or the
   // library is refused (the same reasons as LibraryInstance gives).
   IsolatedLibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file,
-                      const std::filesystem::path& helper, IsolationLimits limits = {});
+                      const std::filesystem::path& helper, IsolationLimits limits = {},
+                      GeneratorSeed generator_seed = std::nullopt);
   ~IsolatedLibrarySeat() override;
 
   std::string label() const override;
@@ -68,6 +73,7 @@ class IsolatedLibrarySeat final : public Seat {
 
   std::filesystem::path library_;
   IsolationLimits limits_;
+  GeneratorSeed generator_seed_;
   RemovedWhenDone copy_;  // before child_: removed after the child is reaped
   std::unique_ptr<platform::ChildOutputFile> trace_;
   std::unique_ptr<platform::ChildProcess> child_;

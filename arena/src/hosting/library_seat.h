@@ -52,7 +52,9 @@ class LibraryInstance {
 
 class LibrarySeat final : public Seat {
  public:
-  LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file);
+  // With a generator seed, start() calls srand(seed) right after init_ia.
+  LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file,
+              std::optional<unsigned int> generator_seed = std::nullopt);
 
   std::string label() const override;
   std::string kind() const override { return "library"; }
@@ -66,6 +68,7 @@ class LibrarySeat final : public Seat {
  private:
   std::filesystem::path library_;
   std::filesystem::path trace_file_;
+  std::optional<unsigned int> generator_seed_;
   std::unique_ptr<LibraryInstance> instance_;
   std::unique_ptr<platform::OutputFile> trace_;
 };

@@ -15,6 +15,7 @@ struct LibrarySeatSettings {
   bool in_process = false;
   IsolationLimits limits;
   std::filesystem::path helper;  // empty: arena_seat beside the running program
+  GeneratorSeed generator_seed;  // srand(seed) after init_ia; none: the library's clock seed stands
 };
 
 // Throws SetupError when the library (or the helper) cannot be set up.

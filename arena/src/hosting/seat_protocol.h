@@ -17,7 +17,8 @@
 namespace arena::protocol {
 
 enum class Kind : std::int32_t {
-  kLoad = 1,      // arena: output cap (u64), library file, private copy (texts)
+  kLoad = 1,      // arena: output cap (u64), library file, private copy (texts), then whether to
+                  // reseed the generator after init_ia (word 0/1) and the seed (word)
   kLoaded,        // child: the library is loaded and has every exported name
   kLoadFailed,    // child: why not (text)
   kInit,          // arena: snapshot; the child calls init_ptr_fonctions and init_ia

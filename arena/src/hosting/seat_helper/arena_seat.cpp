@@ -7,11 +7,13 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "hosting/library_seat.h"
 #include "hosting/pipe_end.h"
+#include "hosting/platform.h"
 #include "hosting/seat_helper/child_port.h"
 #include "hosting/seat_helper/seat_process.h"
 #include "hosting/seat_protocol.h"
@@ -27,14 +29,18 @@ constexpr int kBadCommandLine = 2;
 constexpr int kArenaGone = 3;
 
 // Answers the arena's kLoad; null when the library was refused (the arena
-// was told why).
-std::unique_ptr<arena::LibraryInstance> load(Message& message, PipeEnd& from_arena, PipeEnd& to_arena, bool& ok) {
+// was told why). `generator_seed` is set when the arena wants the library's
+// generator reseeded after init_ia.
+std::unique_ptr<arena::LibraryInstance> load(Message& message, PipeEnd& from_arena, PipeEnd& to_arena, bool& ok,
+                                             std::optional<unsigned int>& generator_seed) {
   std::uint64_t cap = 0;
   std::string library;
   std::string copy;
+  std::int32_t reseed = 0;
+  std::int32_t seed = 0;
   ok = message.receive(from_arena) && message.kind() == Kind::kLoad;
   arena::protocol::PayloadReader reader(message.payload());
-  ok = ok && reader.u64(cap) && reader.text(library) && reader.text(copy);
+  ok = ok && reader.u64(cap) && reader.text(library) && reader.text(copy) && reader.word(reseed) && reader.word(seed);
   if (!ok) return nullptr;
   std::unique_ptr<arena::LibraryInstance> instance;
   try {
@@ -47,6 +53,7 @@ std::unique_ptr<arena::LibraryInstance> load(Message& message, PipeEnd& from_are
     return nullptr;
   }
   arena::seat::cap_file_size(cap);
+  if (reseed != 0) generator_seed = static_cast<unsigned int>(seed);
   message.start(Kind::kLoaded);
   ok = message.send(to_arena);
   return instance;
@@ -66,7 +73,8 @@ int main(int argc, char** argv) {
 
   Message message;
   bool ok = false;
-  const std::unique_ptr<arena::LibraryInstance> instance = load(message, *from_arena, *to_arena, ok);
+  std::optional<unsigned int> generator_seed;
+  const std::unique_ptr<arena::LibraryInstance> instance = load(message, *from_arena, *to_arena, ok, generator_seed);
   if (instance == nullptr) return ok ? 0 : kArenaGone;
 
   arena::seat::ChildPort port(*from_arena, *to_arena);
@@ -79,6 +87,8 @@ int main(int argc, char** argv) {
     if (kind == Kind::kInit) {
       instance->init_ptr_fonctions(port.table());
       instance->init_ia();
+      // After the library's own srand(time): the match seed decides its draws.
+      if (generator_seed) arena::platform::seed_library_generator(*generator_seed);
     } else {
       const auto begin = std::chrono::steady_clock::now();
       result = instance->tour();
