@@ -48,7 +48,7 @@ IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path
                      "(--in-process)");
   }
   trace_ = std::make_unique<platform::ChildOutputFile>(trace_file);
-  child_ = std::make_unique<platform::ChildProcess>(helper, *trace_);
+  child_ = std::make_unique<platform::ChildProcess>(helper, *trace_, limits_.memory_limit);
   running_ = true;
   watchdog_ = std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
                                          [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap,
@@ -58,6 +58,7 @@ IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path
 
 IsolatedLibrarySeat::~IsolatedLibrarySeat() {
   if (!running_) return;
+  child_->to_child().set_deadline(platform::PipeEnd::Clock::now() + kEndGrace);
   out_.start(Kind::kQuit);
   out_.send(child_->to_child());
   child_->wait(kEndGrace);
@@ -65,13 +66,18 @@ IsolatedLibrarySeat::~IsolatedLibrarySeat() {
 
 void IsolatedLibrarySeat::load() {
   const std::string shown = "'" + library_.string() + "'";
-  watchdog_->arm(limits_.load_limit, "did not load it within " + seconds_text(limits_.load_limit));
+  const std::string late = "did not load it within " + seconds_text(limits_.load_limit);
+  watchdog_->arm(limits_.load_limit, late);
+  set_deadline(limits_.load_limit);
   out_.start(Kind::kLoad);
   out_.put_u64(limits_.trace_cap);
   out_.put_text(protocol::path_text(library_));
   out_.put_text(protocol::path_text(copy_.path));
+  out_.put_u64(limits_.memory_limit);
+  out_.put(limits_.sandbox ? 1 : 0);
   const bool answered = out_.send(child_->to_child()) && in_.receive(child_->from_child());
-  const std::optional<std::string> verdict = watchdog_->disarm();
+  std::optional<std::string> verdict = watchdog_->disarm();
+  if (!verdict && timed_out()) verdict = late;
   if (verdict || !answered) {
     running_ = false;
     throw SetupError("cannot load library " + shown + ": the seat process " +
@@ -83,11 +89,21 @@ void IsolatedLibrarySeat::load() {
     protocol::PayloadReader(in_.payload()).text(why);
     throw SetupError(why);
   }
-  if (in_.kind() != Kind::kLoaded) {
+  std::int32_t layers = 0;
+  if (in_.kind() != Kind::kLoaded || !protocol::PayloadReader(in_.payload()).word(layers)) {
     running_ = false;
     throw SetupError("cannot load library " + shown + ": the seat process broke the protocol");
   }
+  sandbox_layers_ = static_cast<std::uint32_t>(layers);
 }
+
+void IsolatedLibrarySeat::set_deadline(std::chrono::milliseconds limit) {
+  const platform::PipeEnd::Clock::time_point deadline = platform::PipeEnd::Clock::now() + limit;
+  child_->to_child().set_deadline(deadline);
+  child_->from_child().set_deadline(deadline);
+}
+
+bool IsolatedLibrarySeat::timed_out() { return child_->to_child().timed_out() || child_->from_child().timed_out(); }
 
 std::string IsolatedLibrarySeat::label() const { return "ai:" + library_.filename().string(); }
 
@@ -101,15 +117,23 @@ std::optional<std::chrono::nanoseconds> IsolatedLibrarySeat::play_turn(PlayerPor
 
 std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
   if (!running_) return std::nullopt;
-  watchdog_->arm(limits_.turn_limit, "no answer within " + seconds_text(limits_.turn_limit));
+  const std::string late = "no answer within " + seconds_text(limits_.turn_limit);
+  watchdog_->arm(limits_.turn_limit, late);
+  set_deadline(limits_.turn_limit);
   out_.start(request);
   bool ok = send_snapshot(port);
   bool broken = false;
   std::optional<std::uint64_t> done;
+  std::optional<std::string> gave_up;
   while (ok && !done) {
     ok = in_.receive(child_->from_child());
     if (!ok) break;
-    if (in_.kind() == Kind::kAction) {
+    if (in_.kind() == Kind::kForfeit) {
+      std::string why;
+      if (!protocol::PayloadReader(in_.payload()).text(why)) broken = true;
+      gave_up = std::move(why);
+      ok = false;
+    } else if (in_.kind() == Kind::kAction) {
       ok = answer_action(port, broken);
     } else if (in_.kind() == Kind::kCallDone) {
       std::uint64_t ns = 0;
@@ -124,11 +148,14 @@ std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort&
       ok = false;
     }
   }
-  const std::optional<std::string> verdict = watchdog_->disarm();
+  std::optional<std::string> verdict = watchdog_->disarm();
+  if (!verdict && timed_out()) verdict = late;
   if (verdict) {
     give_up(*verdict);
   } else if (broken) {
     give_up("broke the seat protocol");
+  } else if (gave_up) {
+    give_up(*gave_up);
   } else if (!ok) {
     const platform::ChildExit ended = child_->wait(kEndGrace);
     give_up(ended.passed_file_size_cap ? cap_reason() : ended.text());

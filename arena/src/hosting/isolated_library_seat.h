@@ -29,6 +29,8 @@ struct IsolationLimits {
   std::chrono::milliseconds turn_limit{5000};        // per library call, init_ia included
   std::uint64_t trace_cap = std::uint64_t{64} << 20;  // bytes of the seat's trace
   std::chrono::milliseconds load_limit{60000};       // starting the helper and loading the library
+  std::uint64_t memory_limit = std::uint64_t{1024} << 20;  // bytes per seat (--memory-limit); 0: none
+  bool sandbox = true;                                // off: --no-sandbox (for a debugger)
 };
 
 // The helper beside the running program.
@@ -50,6 +52,8 @@ class IsolatedLibrarySeat final : public Seat {
 
   const std::filesystem::path& copy_path() const { return copy_.path; }
   long child_id() const { return child_->id(); }
+  // The sandbox layers the child reported in force (seat::SandboxLayer bits).
+  std::uint32_t sandbox_layers() const { return sandbox_layers_; }
 
  private:
   // Removes the private copy once the child that loaded it is gone.
@@ -65,6 +69,9 @@ class IsolatedLibrarySeat final : public Seat {
   bool send_snapshot(PlayerPort& port);
   bool answer_action(PlayerPort& port, bool& broken);
   void give_up(std::string reason);
+  // Every read and write of the pipes waits at most `limit` from now.
+  void set_deadline(std::chrono::milliseconds limit);
+  bool timed_out();
   std::string cap_reason() const;
 
   std::filesystem::path library_;
@@ -74,6 +81,7 @@ class IsolatedLibrarySeat final : public Seat {
   std::unique_ptr<platform::ChildProcess> child_;
   std::unique_ptr<Watchdog> watchdog_;  // after child_: stopped before it
   bool running_ = false;
+  std::uint32_t sandbox_layers_ = 0;
   QuerySnapshot snapshot_;
   protocol::Message out_;
   protocol::Message in_;

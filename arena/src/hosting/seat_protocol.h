@@ -18,8 +18,10 @@
 namespace arena::protocol {
 
 enum class Kind : std::int32_t {
-  kLoad = 1,      // arena: output cap (u64), library file, private copy (texts)
-  kLoaded,        // child: the library is loaded and has every exported name
+  kLoad = 1,      // arena: output cap (u64), library file, private copy (texts),
+                  // memory limit (u64 bytes, 0: none), sandbox (word, 0: off)
+  kLoaded,        // child: the library is loaded and has every exported name;
+                  // the sandbox layers in force (word, seat::SandboxLayer bits)
   kLoadFailed,    // child: why not (text)
   kInit,          // arena: snapshot; the child calls init_ptr_fonctions and init_ia
   kTurn,          // arena: snapshot; the child calls tour
@@ -27,6 +29,7 @@ enum class Kind : std::int32_t {
   kActionResult,  // arena: the action's answer, then a fresh snapshot
   kCallDone,      // child: the call's nanoseconds (u64), its return value
   kQuit,          // arena: unload and end
+  kForfeit,       // child, at any time during a call: it gives up, and why (text)
 };
 
 enum class Action : std::int32_t { kMove = 1, kDrop = 2 };
