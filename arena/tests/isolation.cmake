@@ -1,8 +1,15 @@
 # Library seats in child processes (included from CMakeLists.txt here):
 # fixture libraries that probe every answer, crash, hang or flood their
 # output, and the test program that plays them through the arena_seat helper.
-foreach(behaviour Probe Crash Hang Flood)
-  string(TOLOWER ${behaviour} name)
+set(fixture_behaviours Probe Crash Hang Flood Allocate)
+# Attacks on the machine, on other seats and on the arena (Linux).
+set(hostile_behaviours ForkHold KillSiblings ArenaMemory ArenaStdout ReadFile WriteFile Connect Shell Threads Outlive)
+if(NOT WIN32)
+  list(APPEND fixture_behaviours ${hostile_behaviours})
+endif()
+foreach(behaviour ${fixture_behaviours})
+  string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${behaviour})
+  string(TOLOWER ${name} name)
   add_library(arena_${name}_library SHARED fixture_library.cpp)
   target_compile_definitions(arena_${name}_library PRIVATE FIXTURE_BEHAVIOUR=Behaviour::k${behaviour})
   set_target_properties(arena_${name}_library PROPERTIES CXX_VISIBILITY_PRESET hidden)
@@ -43,4 +50,26 @@ if(NOT CMAKE_CROSSCOMPILING)
     COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
             "-DARGS=--turn-limit|0" -DSTATUS=2 "-DERROR=^arena: error: .*turn-limit" -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
   set_tests_properties(arena_cli_crashing_library arena_cli_turn_limit_out_of_range PROPERTIES TIMEOUT 300)
+endif()
+
+# The sandbox against hostile libraries, and the arena killed under a seat.
+if(NOT WIN32)
+  set(fixture_definitions "")
+  foreach(behaviour ${fixture_behaviours})
+    string(REGEX REPLACE "([a-z])([A-Z])" "\\1_\\2" name ${behaviour})
+    string(TOLOWER ${name} name)
+    string(TOUPPER ${name} upper)
+    list(APPEND fixture_definitions "ARENA_${upper}_LIBRARY=\"$<TARGET_FILE_NAME:arena_${name}_library>\"")
+    list(APPEND fixture_targets arena_${name}_library)
+  endforeach()
+  add_executable(arena_sandbox_test sandbox_test.cpp)
+  target_link_libraries(arena_sandbox_test PRIVATE arena_hosting GTest::gtest_main)
+  target_compile_definitions(arena_sandbox_test PRIVATE ${fixture_definitions}
+    ARENA_SEAT_HELPER="${helper_from_tests}/$<TARGET_FILE_NAME:arena_seat>"
+    ARENA_PROGRAM="$<TARGET_FILE:arena>")
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    target_compile_definitions(arena_sandbox_test PRIVATE ARENA_SANITIZED)
+  endif()
+  add_dependencies(arena_sandbox_test arena arena_seat ${fixture_targets})
+  ia_add_gtest(arena_sandbox_test)
 endif()

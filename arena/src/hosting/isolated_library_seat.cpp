@@ -1,5 +1,6 @@
 #include "hosting/isolated_library_seat.h"
 
+#include <csignal>
 #include <cstdio>
 #include <system_error>
 
@@ -158,7 +159,7 @@ std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort&
     give_up(*gave_up);
   } else if (!ok) {
     const platform::ChildExit ended = child_->wait(kEndGrace);
-    give_up(ended.passed_file_size_cap ? cap_reason() : ended.text());
+    give_up(ended.passed_file_size_cap ? cap_reason() : exit_reason(ended));
   } else if (trace_->size() >= limits_.trace_cap) {
     give_up(cap_reason());
   } else {
@@ -201,6 +202,17 @@ void IsolatedLibrarySeat::give_up(std::string reason) {
   child_->kill();
   child_->wait(kEndGrace);
   forfeit(std::move(reason));
+}
+
+// A sandboxed seat ended by SIGSYS made a forbidden call while it held the
+// signal blocked, so its handler could not name it.
+std::string IsolatedLibrarySeat::exit_reason(const platform::ChildExit& ended) const {
+#ifdef SIGSYS
+  if (limits_.sandbox && ended.crashed && ended.code == SIGSYS) {
+    return "sandbox: forbidden system call (made with SIGSYS blocked)";
+  }
+#endif
+  return ended.text();
 }
 
 std::string IsolatedLibrarySeat::cap_reason() const { return "trace passed the " + size_text(limits_.trace_cap) + " cap"; }

@@ -73,6 +73,7 @@ class IsolatedLibrarySeat final : public Seat {
   void set_deadline(std::chrono::milliseconds limit);
   bool timed_out();
   std::string cap_reason() const;
+  std::string exit_reason(const platform::ChildExit& ended) const;
 
   std::filesystem::path library_;
   IsolationLimits limits_;

@@ -9,6 +9,8 @@
 #include <array>
 #include <cerrno>
 #include <csignal>
+#include <dlfcn.h>
+#include <pthread.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +42,7 @@ constexpr std::size_t kNameSize = 32;
 std::array<std::array<char, kNameSize>, kNamedCalls> call_names{};
 std::uint32_t native_arch = 0;
 int report_to = -1;
+bool filtered = false;
 
 void resolve_call_names() {
   native_arch = seccomp_arch_native();
@@ -137,7 +140,7 @@ void install_filter() {
       SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(time),
       SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep), SCMP_SYS(futex), SCMP_SYS(sched_yield),
       SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
-      SCMP_SYS(rt_sigtimedwait), SCMP_SYS(restart_syscall), SCMP_SYS(getpid), SCMP_SYS(gettid),
+      SCMP_SYS(rt_sigtimedwait), SCMP_SYS(restart_syscall), SCMP_SYS(getpid), SCMP_SYS(getppid), SCMP_SYS(gettid),
       SCMP_SYS(getrandom),
   };
   int failed = 0;
@@ -145,6 +148,9 @@ void install_filter() {
   // fstat through newfstatat (glibc's fstat): on a descriptor only.
   failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
                              SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
+  // Its own signal handlers (glibc installs one before a first thread),
+  // except the one that reports a forbidden call.
+  failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(rt_sigaction), 1, SCMP_A0(SCMP_CMP_NE, SIGSYS));
   // Signals to itself only (abort).
   const auto self = static_cast<scmp_datum_t>(getpid());
   failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, self));
@@ -196,7 +202,24 @@ std::uint32_t enter_sandbox(const SandboxSettings& settings, std::intptr_t repor
   if (enter_namespaces()) layers |= kNamespaces;
   if (forbid_file_access()) layers |= kLandlock;
   install_filter();
+  filtered = true;
   return layers | kSyscallFilter;
 }
 
 }  // namespace arena::seat
+
+// glibc's pthread_create blocks every signal before it calls clone3, so the
+// filter's SIGSYS could only kill the seat without a word. The helper
+// exports its own pthread_create, which a library binds to first: under the
+// filter it makes the same clone3 call with SIGSYS deliverable (the filter
+// traps it and the seat forfeits naming it); otherwise it is glibc's.
+extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*start)(void*),
+                              void* argument) {
+  if (arena::seat::filtered) {
+    syscall(SYS_clone3, nullptr, 0);
+    return EAGAIN;
+  }
+  using Create = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void*), void*);
+  static const auto next = reinterpret_cast<Create>(dlsym(RTLD_NEXT, "pthread_create"));
+  return next(thread, attributes, start, argument);
+}
