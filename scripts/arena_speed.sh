@@ -3,7 +3,9 @@
 #   (a) the default match: two copies of the library, greedy and random,
 #       13 x 15, traces written, turns timed as the command line times them;
 #       with the libraries in the driver's process, then each in a child
-#       process as the arena plays them by default;
+#       process as the arena plays them by default (sandboxed), then in
+#       child processes without the sandbox (--no-sandbox), and the
+#       sandbox's cost between the two;
 #   (b) four random bots, on 13 x 15 and on 11 x 11;
 #   (c) four greedy bots, on 13 x 15.
 # Matches are played back to back (seeds 1, 2, ...) for SECONDS each (3 by
@@ -32,7 +34,15 @@ run() { "${pin[@]}" "$driver" "$@"; }
 
 echo "arena rounds per second ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1), ${seconds} s per line)"
 run ai,ai,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
-run ai-child,ai-child,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
+sandboxed=$(run ai-child,ai-child,greedy,random 13 15 "$seconds" "$library" "$traces" --timing)
+unsandboxed=$(run ai-child-nosandbox,ai-child-nosandbox,greedy,random 13 15 "$seconds" "$library" "$traces" --timing)
+printf '%s\n%s\n' "$sandboxed" "$unsandboxed"
+# The rates are the words before "rounds/s playing" and "rounds/s with set-up".
+rate() { awk -v what="$2" '{ for (i = 2; i <= NF; ++i) if ($i == "rounds/s" && $(i + 1) == what) print $(i - 1) }' <<<"$1"; }
+for what in playing with; do
+  awk -v s="$(rate "$sandboxed" $what)" -v u="$(rate "$unsandboxed" $what)" -v what="$what" \
+    'BEGIN { printf "sandbox cost, rounds/s %s: %.1f %% (%.0f sandboxed, %.0f without)\n", what == "with" ? "with set-up" : "playing", 100 * (u - s) / u, s, u }'
+done
 run random,random,random,random 13 15 "$seconds"
 run random,random,random,random 11 11 "$seconds"
 run greedy,greedy,greedy,greedy 13 15 "$seconds"
