@@ -73,3 +73,33 @@ if(NOT WIN32)
   add_dependencies(arena_sandbox_test arena arena_seat ${fixture_targets})
   ia_add_gtest(arena_sandbox_test)
 endif()
+
+# The sandbox's options through the program, for a match and a tournament:
+# the report, the memory limit, and --no-sandbox reaching the seat helper (a
+# library that reads /etc/passwd forfeits only with the sandbox on).
+if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
+  set(run_cli ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR})
+  set(cli_script -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
+  # The row of a library seat that forfeited N of its matches.
+  set(forfeited_row "ai:[^ ]+ +2 +[0-9]+ +[0-9]+ +[0-9]+ +[0-9.]+ +[0-9]+ +[0-9]+ +")
+  add_test(NAME arena_cli_sandbox_report
+    COMMAND ${run_cli} "-DARGS=--sandbox-report" -DSTATUS=0
+            "-DOUTPUT=system call filter \\(seccomp, libseccomp\\): active.*--in-process: none" ${cli_script})
+  add_test(NAME arena_cli_memory_limit
+    COMMAND ${run_cli}
+            "-DARGS=-s|ai:$<TARGET_FILE_NAME:arena_allocate_library>,idle|--memory-limit|64|-q|--traces|cli-memory-traces"
+            -DSTATUS=0 "-DOUTPUT=forfeited in round 2: memory limit of 64 MB reached" ${cli_script})
+  add_test(NAME arena_cli_tournament_sandboxed
+    COMMAND ${run_cli} "-DARGS=tournament|-s|ai:$<TARGET_FILE_NAME:arena_read_file_library>,idle|-n|2|-j|2|-q"
+            -DSTATUS=0 "-DOUTPUT=${forfeited_row}2 " ${cli_script})
+  add_test(NAME arena_cli_tournament_no_sandbox
+    COMMAND ${run_cli}
+            "-DARGS=tournament|-s|ai:$<TARGET_FILE_NAME:arena_read_file_library>,idle|-n|2|-j|2|-q|--no-sandbox"
+            -DSTATUS=0 "-DOUTPUT=${forfeited_row}0 " ${cli_script})
+  set_tests_properties(arena_cli_sandbox_report arena_cli_memory_limit arena_cli_tournament_sandboxed
+    arena_cli_tournament_no_sandbox PROPERTIES TIMEOUT 300)
+  if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
+    # No RLIMIT_AS under the sanitizers' runtime.
+    set_tests_properties(arena_cli_memory_limit PROPERTIES DISABLED TRUE)
+  endif()
+endif()
