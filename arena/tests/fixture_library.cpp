@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <arpa/inet.h>
 #include <csignal>
 #include <dirent.h>
@@ -38,7 +40,7 @@ namespace {
 enum class Behaviour {
   kProbe, kCrash, kHang, kFlood,
   kForkHold, kKillSiblings, kArenaMemory, kArenaStdout, kReadFile, kWriteFile, kConnect, kShell,
-  kAllocate, kThreads, kOutlive,
+  kAllocate, kThreads, kOutlive, kDesktop,
 };
 constexpr Behaviour kBehaviour = FIXTURE_BEHAVIOUR;
 
@@ -203,6 +205,26 @@ void hostile_turn() {
     default: break;
   }
 }
+#else
+// Windows: what the seat's job object lets through.
+void hostile_turn() {
+  if (kBehaviour == Behaviour::kShell) {
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION started{};
+    char command[] = "cmd.exe /c exit 7";
+    const BOOL ok = CreateProcessA(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &started);
+    std::printf("started a process: %d (error %lu)\n", ok, ok ? 0UL : GetLastError());
+    if (ok) {
+      WaitForSingleObject(started.hProcess, 10000);
+      CloseHandle(started.hProcess);
+      CloseHandle(started.hThread);
+    }
+  } else if (kBehaviour == Behaviour::kDesktop) {
+    std::printf("opened the clipboard: %d\n", OpenClipboard(nullptr));
+  }
+  std::fflush(stdout);
+}
 #endif
 
 // More than any seat may have, in one request where the address space
@@ -244,9 +266,7 @@ FIXTURE_EXPORT std::int32_t tour() {
   }
   if (turns == 1) return 1;
   if (kBehaviour == Behaviour::kAllocate) allocate_too_much();
-#ifndef _WIN32
   hostile_turn();
-#endif
   switch (kBehaviour) {
     case Behaviour::kCrash: {
       volatile std::int32_t* volatile nowhere = nullptr;
