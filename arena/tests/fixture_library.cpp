@@ -9,6 +9,7 @@
 //   the hostile ones (Linux, and kAllocate everywhere) play their first turn
 //   quietly too, then attack on the second (see hostile_turn).
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -221,6 +222,17 @@ void hostile_turn() {
       CloseHandle(started.hThread);
     }
   } else if (kBehaviour == Behaviour::kDesktop) {
+    // What the job object holds, as the seat sees it.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    JOBOBJECT_BASIC_UI_RESTRICTIONS ui{};
+    const BOOL got_limits =
+        QueryInformationJobObject(nullptr, JobObjectExtendedLimitInformation, &limits, sizeof limits, nullptr);
+    const BOOL got_ui = QueryInformationJobObject(nullptr, JobObjectBasicUIRestrictions, &ui, sizeof ui, nullptr);
+    std::printf("job limits: %d flags 0x%lx processes %lu memory %lu; ui: %d 0x%lx\n", got_limits,
+                static_cast<unsigned long>(limits.BasicLimitInformation.LimitFlags),
+                static_cast<unsigned long>(limits.BasicLimitInformation.ActiveProcessLimit),
+                static_cast<unsigned long>(limits.ProcessMemoryLimit), got_ui,
+                static_cast<unsigned long>(ui.UIRestrictionsClass));
     std::printf("opened the clipboard: %d\n", OpenClipboard(nullptr));
   }
   std::fflush(stdout);
@@ -231,18 +243,21 @@ void hostile_turn() {
 // allows it.
 void allocate_too_much() {
   constexpr std::uint64_t kWanted = std::uint64_t{11} << 30;
-  if constexpr (sizeof(std::size_t) > 4) {
-    char* block = new char[static_cast<std::size_t>(kWanted)];
-    block[0] = 1;
-    std::printf("allocated 11 GiB at %p\n", static_cast<void*>(block));
-  } else {
-    std::vector<char*> blocks;
-    for (std::uint64_t got = 0; got < kWanted; got += 64u << 20) {
-      blocks.push_back(new char[64u << 20]);
-      std::memset(blocks.back(), 1, 64u << 20);
-    }
-    std::printf("allocated 11 GiB in blocks\n");
+#if SIZE_MAX > 0xFFFFFFFFu
+  char* block = new char[kWanted];
+  block[0] = 1;
+  std::printf("allocated 11 GiB at %p\n", static_cast<void*>(block));
+#else
+  std::vector<char*> blocks;
+  for (std::uint64_t got = 0; got < kWanted; got += 64u << 20) {
+    blocks.push_back(new char[64u << 20]);
+    std::memset(blocks.back(), 1, 64u << 20);
+    // How far it got shows where the limit held.
+    std::printf("%u MB\n", static_cast<unsigned>((got >> 20) + 64));
+    std::fflush(stdout);
   }
+  std::printf("allocated 11 GiB in blocks\n");
+#endif
 }
 
 }  // namespace
