@@ -32,11 +32,12 @@ target_compile_definitions(arena_isolation_test PRIVATE
   ARENA_HANG_LIBRARY="$<TARGET_FILE_NAME:arena_hang_library>"
   ARENA_FLOOD_LIBRARY="$<TARGET_FILE_NAME:arena_flood_library>")
 # Built with the sanitizers, a child that writes through a null pointer is
-# stopped by their runtime (a report, then exit status 1), not by the signal.
+# stopped by their runtime (a report, then exit status 1), not by the signal;
+# in the sandbox the report's own file reads are refused first.
 set(crash_forfeit "crashed \\(signal")
 if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   target_compile_definitions(arena_isolation_test PRIVATE ARENA_SANITIZED)
-  set(crash_forfeit "(crashed \\(signal|exited with status 1)")
+  set(crash_forfeit "(crashed \\(signal|exited with status 1|sandbox: forbidden system call )")
 endif()
 add_dependencies(arena_isolation_test ia arena_seat arena_partial_library arena_probe_library arena_crash_library
   arena_hang_library arena_flood_library)

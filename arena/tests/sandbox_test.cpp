@@ -185,7 +185,18 @@ TEST_P(ArenaSandbox, TheAttackIsContained) {
   }
   if (forfeits) {
     EXPECT_EQ(attacked.attacker.death_cause, DeathCause::kForfeit);
+#ifdef ARENA_SANITIZED
+    // The sanitizers' runtime in the seat may make a refused call of its own
+    // first (pipe2 as it starts a thread).
+    const std::string sandbox_reason = "sandbox: forbidden system call ";
+    if (std::string(attack.reason).rfind(sandbox_reason, 0) == 0) {
+      EXPECT_EQ(attacked.attacker.forfeit_reason.rfind(sandbox_reason, 0), 0u) << attacked.attacker.forfeit_reason;
+    } else {
+      EXPECT_EQ(attacked.attacker.forfeit_reason, attack.reason);
+    }
+#else
     EXPECT_EQ(attacked.attacker.forfeit_reason, attack.reason);
+#endif
     EXPECT_EQ(attacked.attacker.death_round, 2) << "its first turn was played";
   } else {
     EXPECT_TRUE(attacked.attacker.forfeit_reason.empty()) << attacked.attacker.forfeit_reason;
