@@ -34,14 +34,29 @@ run() { "${pin[@]}" "$driver" "$@"; }
 
 echo "arena rounds per second ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1), ${seconds} s per line)"
 run ai,ai,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
-sandboxed=$(run ai-child,ai-child,greedy,random 13 15 "$seconds" "$library" "$traces" --timing)
-unsandboxed=$(run ai-child-nosandbox,ai-child-nosandbox,greedy,random 13 15 "$seconds" "$library" "$traces" --timing)
-printf '%s\n%s\n' "$sandboxed" "$unsandboxed"
-# The rates are the words before "rounds/s playing" and "rounds/s with set-up".
+# Sandboxed and not, alternately three times (a busy machine moves the rates
+# more than the sandbox does); the best of each is compared.
 rate() { awk -v what="$2" '{ for (i = 2; i <= NF; ++i) if ($i == "rounds/s" && $(i + 1) == what) print $(i - 1) }' <<<"$1"; }
-for what in playing with; do
-  awk -v s="$(rate "$sandboxed" $what)" -v u="$(rate "$unsandboxed" $what)" -v what="$what" \
-    'BEGIN { printf "sandbox cost, rounds/s %s: %.1f %% (%.0f sandboxed, %.0f without)\n", what == "with" ? "with set-up" : "playing", 100 * (u - s) / u, s, u }'
+best_sandboxed=(0 0)
+best_unsandboxed=(0 0)
+for round in 1 2 3; do
+  for kind in ai-child ai-child-nosandbox; do
+    line=$(run "$kind,$kind,greedy,random" 13 15 "$seconds" "$library" "$traces" --timing)
+    echo "$line"
+    playing=$(rate "$line" playing)
+    with=$(rate "$line" with)
+    if [[ $kind == ai-child ]]; then
+      (( playing > best_sandboxed[0] )) && best_sandboxed[0]=$playing
+      (( with > best_sandboxed[1] )) && best_sandboxed[1]=$with
+    else
+      (( playing > best_unsandboxed[0] )) && best_unsandboxed[0]=$playing
+      (( with > best_unsandboxed[1] )) && best_unsandboxed[1]=$with
+    fi
+  done
+done
+for i in 0 1; do
+  awk -v s="${best_sandboxed[$i]}" -v u="${best_unsandboxed[$i]}" -v what="$([[ $i == 0 ]] && echo playing || echo 'with set-up')" \
+    'BEGIN { printf "sandbox cost, best rounds/s %s: %.1f %% (%d sandboxed, %d without)\n", what, 100 * (u - s) / u, s, u }'
 done
 run random,random,random,random 13 15 "$seconds"
 run random,random,random,random 11 11 "$seconds"

@@ -133,6 +133,12 @@ void install_filter() {
   if (filter == nullptr) throw std::runtime_error("sandbox: cannot make a system call filter");
   // Calls of another architecture's table (int 0x80 on x86_64) trap too.
   seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_TRAP);
+  // A binary tree of the allowed calls rather than a list, and no
+  // speculative store bypass mitigation forced on the seat by the filter
+  // (it would slow every turn; the seat holds nothing it must hide from
+  // itself).
+  seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2);
+  seccomp_attr_set(filter, SCMP_FLTATR_CTL_SSB, 1);
   const int allowed[] = {
       SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64), SCMP_SYS(pwrite64),
       SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(close), SCMP_SYS(poll), SCMP_SYS(ppoll),
