@@ -3,8 +3,7 @@
 // ends come from the same build): its kind, its payload's word count, then
 // the payload. A turn is the arena's kTurn, then per action the child's
 // kAction and the arena's kActionResult, then the child's kCallDone.
-#ifndef ARENA_CORE_SEAT_PROTOCOL_H
-#define ARENA_CORE_SEAT_PROTOCOL_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -25,14 +24,12 @@ enum class Kind : std::int32_t {
   kLoadFailed,    // child: why not (text)
   kInit,          // arena: snapshot; the child calls init_ptr_fonctions and init_ia
   kTurn,          // arena: snapshot; the child calls tour
-  kAction,        // child: action, x, y (the library called aller_xy or poser_bombe)
+  kAction,        // child: the action's slot, then its arguments, 0 past its arity (x, y)
   kActionResult,  // arena: the action's answer, then a fresh snapshot
   kCallDone,      // child: the call's nanoseconds (u64), its return value
   kQuit,          // arena: unload and end
   kForfeit,       // child, at any time during a call: it gives up, and why (text)
 };
-
-enum class Action : std::int32_t { kMove = 1, kDrop = 2 };
 
 // Payloads past this many words are refused (a snapshot of the largest
 // board is far smaller).
@@ -80,5 +77,3 @@ class PayloadReader {
 };
 
 }  // namespace arena::protocol
-
-#endif

@@ -2,7 +2,7 @@
 
 #include <mutex>
 
-namespace arena::app {
+namespace arena {
 namespace {
 
 std::mutex& seat_call_lock() {
@@ -34,4 +34,4 @@ void SerializedSeat::copy_forfeit() {
   if (inner_->forfeit_reason() && !forfeit_reason()) forfeit(*inner_->forfeit_reason());
 }
 
-}  // namespace arena::app
+}  // namespace arena

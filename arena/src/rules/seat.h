@@ -1,8 +1,7 @@
 // A seat: whoever plays one player of a match. The runner calls start() once
 // before the first round and play_turn() once per round while the player
 // lives; everything the seat does goes through its PlayerPort.
-#ifndef ARENA_CORE_SEAT_H
-#define ARENA_CORE_SEAT_H
+#pragma once
 
 #include <chrono>
 #include <optional>
@@ -41,5 +40,3 @@ class Seat {
 };
 
 }  // namespace arena
-
-#endif
