@@ -26,7 +26,7 @@ Standings Match::run() {
 
 void Match::start() {
   for (int p = 0; p < seat_count(); ++p) {
-    PlayerPort port(game_, p);
+    PlayerPort port(game_, p, PlayerPort::Actions::kRefused);
     seats_[static_cast<std::size_t>(p)]->start(port);
     check_forfeit(p);
   }
