@@ -25,7 +25,7 @@ enum class Kind : std::int32_t {
   kTurn,          // arena: snapshot; the child calls tour
   kAction,        // child: action, x, y (the library called aller_xy or poser_bombe)
   kActionResult,  // arena: the action's answer, then a fresh snapshot
-  kCallDone,      // child: the call's nanoseconds (u64), its return value
+  kCallDone,      // child: the call's return value (the arena times the call itself)
   kQuit,          // arena: unload and end
 };
 

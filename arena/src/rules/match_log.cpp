@@ -134,7 +134,9 @@ void JsonLinesLog::on_end(const Match&, const Standings& s) {
                      {"killer", x.killer >= 0 ? json(x.killer) : json(nullptr)},
                      {"fate", fate_text(s, x)},
                      {"turn_ms_mean", x.timed_turns > 0 ? json(x.mean_turn_ms) : json(nullptr)},
-                     {"turn_ms_max", x.timed_turns > 0 ? json(x.max_turn_ms) : json(nullptr)}});
+                     {"turn_ms_max", x.timed_turns > 0 ? json(x.max_turn_ms) : json(nullptr)},
+                     {"cpu_ms_total", x.cpu_known ? json(x.cpu_total_ms) : json(nullptr)},
+                     {"cpu_ms_max", x.cpu_known ? json(x.max_cpu_ms) : json(nullptr)}});
   }
   const json final_record = {{"type", "final"},
                              {"rounds", s.rounds},

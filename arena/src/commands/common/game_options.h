@@ -43,10 +43,12 @@ struct GameOptions {
   // the arena's own process.
   bool in_process = false;
   double turn_limit_s = 5;
+  double time_bank_s = 0;
   int trace_limit_mb = 64;
 };
 
-// How the library seats are played: --in-process, --turn-limit, --trace-limit.
+// How the library seats are played: --in-process, --turn-limit, --time-bank,
+// --trace-limit.
 LibrarySeatSettings library_seat_settings(const GameOptions& options);
 
 // --seat and --library as typed; parse_game_command_line reads them.
@@ -61,7 +63,8 @@ void add_seat_options(CLI::App& app, SeatArguments& arguments, const std::string
 void add_board_size_options(CLI::App& app, GameConfig& game);
 // -m/--moves, --blocks and --bonuses.
 void add_board_fill_options(CLI::App& app, GameConfig& game);
-// --turn-limit and --trace-limit (--in-process is worded by each command).
+// --turn-limit, --time-bank and --trace-limit (--in-process is worded by
+// each command).
 void add_library_limit_options(CLI::App& app, GameOptions& options);
 
 // Parses argv, then reads the seats (ai,ai,greedy,random when none are

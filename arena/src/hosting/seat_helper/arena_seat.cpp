@@ -4,7 +4,6 @@
 // with its standard output and error going to the seat's trace file. It
 // loads a private copy of the library, then runs the calls the arena asks
 // for until the arena says to quit or goes away.
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -74,21 +73,16 @@ int main(int argc, char** argv) {
     const Kind kind = message.kind();
     if (kind == Kind::kQuit) return 0;
     if ((kind != Kind::kInit && kind != Kind::kTurn) || !port.take_snapshot(message.payload())) return kArenaGone;
-    std::uint64_t ns = 0;
     std::int32_t result = 0;
     if (kind == Kind::kInit) {
       instance->init_ptr_fonctions(port.table());
       instance->init_ia();
     } else {
-      const auto begin = std::chrono::steady_clock::now();
       result = instance->tour();
-      const auto end = std::chrono::steady_clock::now();
-      ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count());
     }
     // The trace holds each call's output whole once the arena hears back.
     std::fflush(stdout);
     message.start(Kind::kCallDone);
-    message.put_u64(ns);
     message.put(result);
     if (!message.send(*to_arena)) return kArenaGone;
   }

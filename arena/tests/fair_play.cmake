@@ -1,0 +1,23 @@
+# Library seats that try to get more than their share (included from
+# CMakeLists.txt after isolation.cmake): actions before round 1, time the
+# arena must measure itself, processor time burnt between turns, a time bank.
+foreach(behaviour ActsInInit SlowTurns BusyBetweenTurns)
+  string(TOLOWER ${behaviour} name)
+  add_library(arena_${name}_library SHARED cheat_library.cpp)
+  target_compile_definitions(arena_${name}_library PRIVATE FIXTURE_BEHAVIOUR=Behaviour::k${behaviour})
+  set_target_properties(arena_${name}_library PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  if(NOT WIN32)
+    target_link_libraries(arena_${name}_library PRIVATE Threads::Threads)
+  endif()
+endforeach()
+
+add_executable(arena_fair_play_test fair_play_test.cpp)
+target_link_libraries(arena_fair_play_test PRIVATE arena_hosting GTest::gtest_main)
+target_compile_definitions(arena_fair_play_test PRIVATE
+  ARENA_SEAT_HELPER="${helper_from_tests}/$<TARGET_FILE_NAME:arena_seat>"
+  ARENA_ACTS_IN_INIT_LIBRARY="$<TARGET_FILE_NAME:arena_actsininit_library>"
+  ARENA_SLOW_TURNS_LIBRARY="$<TARGET_FILE_NAME:arena_slowturns_library>"
+  ARENA_BUSY_BETWEEN_TURNS_LIBRARY="$<TARGET_FILE_NAME:arena_busybetweenturns_library>")
+add_dependencies(arena_fair_play_test arena_seat arena_actsininit_library arena_slowturns_library
+  arena_busybetweenturns_library)
+ia_add_gtest(arena_fair_play_test)
