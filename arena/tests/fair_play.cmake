@@ -21,3 +21,11 @@ target_compile_definitions(arena_fair_play_test PRIVATE
 add_dependencies(arena_fair_play_test arena_seat arena_actsininit_library arena_slowturns_library
   arena_busybetweenturns_library)
 ia_add_gtest(arena_fair_play_test)
+
+# Names a library shapes, printed by the program: see run_arena_hostile_name.cmake.
+if(NOT CMAKE_CROSSCOMPILING)
+  add_test(NAME arena_cli_hostile_library_name
+    COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+            -DLIBRARY=$<TARGET_FILE:arena_actsininit_library> -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena_hostile_name.cmake)
+  set_tests_properties(arena_cli_hostile_library_name PROPERTIES TIMEOUT 300)
+endif()

@@ -2,6 +2,10 @@
 // valid UTF-8 kept; and the places that print such text.
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "commands/tournament/tournament_formats.h"
+#include "commands/tournament/tournament_table.h"
 #include "rules/printable.h"
 #include "rules/standings.h"
 
@@ -66,6 +70,35 @@ TEST(ArenaPrintable, StandingsPrintNoLineOfTheirOwnForALabelOrAReason) {
   EXPECT_EQ(winner_lines, 1u) << table;
   EXPECT_NE(table.find("ai:x\\nWinner: seat 0"), std::string::npos) << table;
   EXPECT_NE(table.find("forfeited in round 3: crashed\\nDraw after 1 rounds"), std::string::npos) << table;
+}
+
+std::size_t line_count(const std::string& text) {
+  std::size_t lines = 0;
+  for (char c : text) lines += c == '\n';
+  return lines;
+}
+
+TEST(ArenaPrintable, TournamentTableAndCsvKeepALabelOnItsRow) {
+  Standings s;
+  s.rounds = 5;
+  s.round_limit = 5;
+  s.winner = -1;
+  SeatStanding hostile;
+  hostile.index = 0;
+  hostile.label = "ai:a,\"b\"\nWinner: seat 0\x1b[31m.so";
+  SeatStanding idle;
+  idle.index = 1;
+  idle.label = "idle";
+  s.seats = {hostile, idle};
+  app::TournamentTable table;
+  table.add(s);
+  const std::string csv = app::table_csv(table);
+  EXPECT_EQ(line_count(csv), 3u) << "the heading and two rows:\n" << csv;
+  EXPECT_NE(csv.find("\n\"ai:a,\"\"b\"\"\\nWinner: seat 0\\x1b[31m.so\",1,"), std::string::npos)
+      << "quoted, quotes doubled, controls escaped:\n" << csv;
+  const std::string text = app::format_table(table);
+  EXPECT_EQ(line_count(text), 3u) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/printable.h"
+
 namespace arena {
 namespace {
 
@@ -96,7 +98,7 @@ void JsonLinesLog::on_start(const Match& match) {
   const GameConfig& c = g.config();
   json seats = json::array();
   for (int p = 0; p < match.seat_count(); ++p) {
-    seats.push_back({{"index", p}, {"label", match.seat(p).label()}, {"kind", match.seat(p).kind()}});
+    seats.push_back({{"index", p}, {"label", printable(match.seat(p).label())}, {"kind", match.seat(p).kind()}});
   }
   const json header = {{"type", "header"},
                        {"format", 1},

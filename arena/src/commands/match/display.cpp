@@ -1,4 +1,5 @@
 #include "commands/match/display.h"
+#include "rules/printable.h"
 
 #include <chrono>
 #include <cstdio>
@@ -88,7 +89,7 @@ void LiveBoard::draw(const Match& match, const std::string& last_line) {
   out += render_board(g);
   for (int p = 0; p < g.player_count(); ++p) {
     const PlayerState& s = g.player(p);
-    out += "P" + std::to_string(p) + " " + match.seat(p).label() + (s.alive ? "" : " (dead)") +
+    out += "P" + std::to_string(p) + " " + printable(match.seat(p).label()) + (s.alive ? "" : " (dead)") +
            "  power " + std::to_string(s.power) + "  bombs " + std::to_string(s.bombs_left) + "/" +
            std::to_string(s.bomb_capacity) + "  moves " + std::to_string(s.moves_per_turn) + "\n";
   }

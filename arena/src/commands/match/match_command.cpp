@@ -19,6 +19,7 @@
 #include "rules/match.h"
 #include "rules/match_log.h"
 #include "rules/rng.h"
+#include "rules/printable.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ int run(const Options& options) {
     const fs::path library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library;
     const fs::path trace = traces / ("seat" + std::to_string(i) + ".txt");
     seats.push_back(arena::make_library_seat(library, trace, arena::app::library_seat_settings(options)));
-    trace_lines.push_back("  seat " + std::to_string(i) + ": " + trace.string() + "\n");
+    trace_lines.push_back("  seat " + std::to_string(i) + ": " + arena::printable(trace.string()) + "\n");
   }
 
   arena::Match match(options.game, std::move(seats));
@@ -82,10 +83,10 @@ int run(const Options& options) {
     out += "Library output:\n";
     for (const std::string& line : trace_lines) out += line;
   }
-  if (options.log_file) out += "Match log: " + options.log_file->string() + "\n";
+  if (options.log_file) out += "Match log: " + arena::printable(options.log_file->string()) + "\n";
   if (replay) {
     replay->write();
-    out += "Replay: " + options.replay_file->string() + "\n";
+    out += "Replay: " + arena::printable(options.replay_file->string()) + "\n";
   }
   print(stdout, out);
   return 0;
