@@ -4,8 +4,9 @@
 //                    services answer, then drops one in its first turn;
 //   kSlowTurns       burns about 200 ms of processor time in each tour();
 //   kBusyBetweenTurns starts a thread in init_ia that burns about 300 ms of
-//                    processor time while the arena waits for nothing, and
-//                    sleeps 100 ms per turn without burning any.
+//                    processor time, and sleeps 100 ms per turn without
+//                    burning any (in the last round, until the thread is done).
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -49,8 +50,12 @@ using Query2 = std::int32_t (*)(std::int32_t, std::int32_t);
 constexpr int kAllerXy = 1;
 constexpr int kPoserBombe = 12;
 constexpr int kMonId = 13;
+constexpr int kNombreTours = 16;
+constexpr int kTourCourant = 17;
 constexpr int kPositionX = 28;
 constexpr int kPositionY = 29;
+
+std::atomic<bool> burnt{false};
 
 std::int32_t ask(int slot) { return reinterpret_cast<Query0>(ptr_fonctions[slot])(); }
 std::int32_t ask(int slot, std::int32_t a, std::int32_t b) { return reinterpret_cast<Query2>(ptr_fonctions[slot])(a, b); }
@@ -77,7 +82,10 @@ FIXTURE_EXPORT void init_ia() {
     const std::int32_t dropped = ask(kPoserBombe);
     std::printf("init_ia: aller_xy %d poser_bombe %d\n", moved, dropped);
   } else if (kBehaviour == Behaviour::kBusyBetweenTurns) {
-    std::thread([] { burn(300); }).detach();
+    std::thread([] {
+      burn(300);
+      burnt = true;
+    }).detach();
   }
 }
 FIXTURE_EXPORT std::int32_t tour() {
@@ -88,7 +96,12 @@ FIXTURE_EXPORT std::int32_t tour() {
       if (turns == 1) std::printf("turn 1: poser_bombe %d\n", ask(kPoserBombe));
       break;
     case Behaviour::kSlowTurns: burn(200); break;
-    case Behaviour::kBusyBetweenTurns: std::this_thread::sleep_for(std::chrono::milliseconds(100)); break;
+    case Behaviour::kBusyBetweenTurns:
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      while (ask(kTourCourant) == ask(kNombreTours) && !burnt) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      break;
   }
   return 1;
 }

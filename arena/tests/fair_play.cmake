@@ -27,5 +27,22 @@ if(NOT CMAKE_CROSSCOMPILING)
   add_test(NAME arena_cli_hostile_library_name
     COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
             -DLIBRARY=$<TARGET_FILE:arena_actsininit_library> -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena_hostile_name.cmake)
-  set_tests_properties(arena_cli_hostile_library_name PROPERTIES TIMEOUT 300)
+  # --time-bank, shared by a match and a tournament: a bank is taken, a
+  # negative one refused.
+  add_test(NAME arena_cli_time_bank
+    COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+            "-DARGS=-s|ai:$<TARGET_FILE_NAME:arena_slowturns_library>,idle|-r|2|-q|--turn-limit|0.05|--time-bank|5|--traces|cli-bank-traces"
+            -DSTATUS=0 "-DOUTPUT=ai:[^ ]+ +2 .*alive" -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
+  foreach(command match tournament)
+    set(words "")
+    if(command STREQUAL "tournament")
+      set(words "tournament|")
+    endif()
+    add_test(NAME arena_cli_${command}_time_bank_out_of_range
+      COMMAND ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR}
+              "-DARGS=${words}--time-bank|-1" -DSTATUS=2 "-DERROR=^arena: error: .*time-bank"
+              -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
+    set_tests_properties(arena_cli_${command}_time_bank_out_of_range PROPERTIES TIMEOUT 300)
+  endforeach()
+  set_tests_properties(arena_cli_hostile_library_name arena_cli_time_bank PROPERTIES TIMEOUT 300)
 endif()
