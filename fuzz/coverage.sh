@@ -9,9 +9,11 @@ cd "$(dirname "$0")/.."
 out=build/fuzz-coverage
 mkdir -p "$out"
 mapfile -t sources < <(find src -name '*.cpp' | sort)
+# The hostile host's own sources, as the build lists them.
+mapfile -t session < <(sed -n 's|.*CMAKE_CURRENT_LIST_DIR}/\(.*\.cpp\).*|fuzz/\1|p' fuzz/session_sources.cmake)
 clang++ -std=c++20 -O0 -g -fprofile-instr-generate -fcoverage-mapping \
   -Iinclude -Isrc -Ifuzz -DIA_BUILDING_LIBRARY \
-  fuzz/replay_main.cpp fuzz/hostile_session.cpp "${sources[@]}" -o "$out/replay"
+  fuzz/replay_main.cpp "${session[@]}" "${sources[@]}" -o "$out/replay"
 rm -f "$out"/*.profraw
 LLVM_PROFILE_FILE="$out/seeds.profraw" "$out/replay" fuzz/corpus fuzz/regressions >/dev/null
 llvm-profdata-14 merge -sparse "$out/seeds.profraw" -o "$out/seeds.profdata"

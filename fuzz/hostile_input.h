@@ -9,7 +9,7 @@
 //   throw       kind byte (ThrowKind, modulo 3), then a 16-bit little-endian
 //               call number: the service call of that rank (1 = the first
 //               of the session) throws instead of answering.
-//   slots       for each of the 20 used slots, in kUsedSlots order: a
+//   slots       for each used slot, in kUsedSlots order (the header's): a
 //               header byte (low 6 bits: answer count; kMissingFromSecond:
 //               the entry is null in the second table; kKeyed: answers are
 //               picked by argument instead of by call order), then the
@@ -29,24 +29,17 @@
 #include <limits>
 #include <vector>
 
+#include "host/service_catalog.h"
 #include "ia/host_api.h"
 
 namespace ia_fuzz {
 
-inline constexpr std::array<int, IA_USED_SLOT_COUNT> kUsedSlots = {
-    IA_SLOT_CONTENU_CASE,     IA_SLOT_ALLER_XY,           IA_SLOT_DISTANCE,          IA_SLOT_PUISSANCE_BOMBE,
-    IA_SLOT_DELAI_BOMBE,      IA_SLOT_PEUT_POSER_BOMBE,   IA_SLOT_POSER_BOMBE,       IA_SLOT_MON_ID,
-    IA_SLOT_NOMBRE_JOUEURS,   IA_SLOT_NOMBRE_JOUEURS_LICE, IA_SLOT_NOMBRE_TOURS,     IA_SLOT_TOUR_COURANT,
-    IA_SLOT_LARGEUR_CARTE,    IA_SLOT_HAUTEUR_CARTE,      IA_SLOT_DEPLACEMENTS_RESTANTS, IA_SLOT_POSITION_X,
-    IA_SLOT_POSITION_Y,       IA_SLOT_PUISSANCE_JOUEUR,   IA_SLOT_INFO_JOUEUR_A,     IA_SLOT_INFO_JOUEUR_B,
-};
+// The used slots in the order of the header's list, which is the order of
+// their scripts in an input.
+inline constexpr const auto& kUsedSlots = ia::services::kUsedSlots;
 
 // Number of int arguments that the entry of a slot takes.
-constexpr int slot_arity(int slot) {
-  if (slot <= IA_SLOT_DELAI_BOMBE) return 2;
-  if (slot >= IA_SLOT_POSITION_X) return 1;
-  return 0;
-}
+constexpr int slot_arity(int slot) { return ia::services::arity(slot); }
 
 enum class Operation : std::uint8_t {
   kBindFirstTable,   // init_ptr_fonctions(first table)

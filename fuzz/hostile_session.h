@@ -2,7 +2,7 @@
 // generator's values and the order of the entry points come from an input
 // in the format of hostile_input.h. The session checks the library as it
 // goes and aborts with a message on the first broken promise:
-//   - during a call: only the 20 used slots are called, only through the
+//   - during a call: only the used slots are called, only through the
 //     table bound last, only the slots that the running entry point uses,
 //     with cells on the board and players inside PLAYERS, and a move or a
 //     drop only while the own record names a cell of the board;

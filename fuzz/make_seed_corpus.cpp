@@ -172,9 +172,10 @@ Scenario every_code_board(std::string name) {
   Scenario s(std::move(name));
   s.game(7, 9, 2, 0)
       .board(7, 9, CASE_VIDE,
-             {{3, 4, CASE_BOMBE}, {3, 3, CASE_MUR}, {2, 4, 108}, {4, 4, CASE_BLOC}, {3, 6, 104}, {5, 4, 105},
-              {1, 1, 106}, {0, 4, 103}, {6, 4, 107}, {3, 0, 110}, {6, 8, 111}, {0, 0, 1}, {5, 5, 0},
-              {1, 6, -7}, {2, 2, 50}, {4, 7, 109}, {2, 6, 104}, {4, 2, 105}})
+             {{3, 4, CASE_BOMBE}, {3, 3, CASE_MUR}, {2, 4, CASE_FEU}, {4, 4, CASE_BLOC},
+              {3, 6, CASE_BONUS_BOMBE}, {5, 4, CASE_BONUS_PUISSANCE}, {1, 1, CASE_BONUS_DEPLACEMENT}, {0, 4, 103},
+              {6, 4, 107}, {3, 0, CASE_BOMBE_JOUEUR}, {6, 8, 111}, {0, 0, 1}, {5, 5, 0}, {1, 6, -7}, {2, 2, 50},
+              {4, 7, CASE_BOMBE}, {2, 6, CASE_BONUS_BOMBE}, {4, 2, CASE_BONUS_PUISSANCE}})
       .manhattan(7, 9, 3, 4)
       .positions({3, 6}, {4, 8})
       .answers(IA_SLOT_DELAI_BOMBE, {2, 4, 1})
@@ -238,7 +239,7 @@ std::vector<Scenario> scenarios() {
         .keyed(IA_SLOT_POSITION_X, {0, 1, 0})
         .keyed(IA_SLOT_POSITION_Y, {0, 2, 0})
         .answers(IA_SLOT_DEPLACEMENTS_RESTANTS, {2})
-        .answers(IA_SLOT_CONTENU_CASE, {CASE_VIDE, CASE_BOMBE, CASE_VIDE, 104})
+        .answers(IA_SLOT_CONTENU_CASE, {CASE_VIDE, CASE_BOMBE, CASE_VIDE, CASE_BONUS_BOMBE})
         .answers(IA_SLOT_DELAI_BOMBE, {3})
         .answers(IA_SLOT_PUISSANCE_BOMBE, {5})
         .answers(IA_SLOT_DISTANCE, {1, 1, 2})
@@ -277,7 +278,9 @@ std::vector<Scenario> scenarios() {
     // Own cell safe: the escape returns 2; the bonus still draws.
     Scenario s("own-cell-safe-bonus-in-reach");
     s.game(5, 5, 1, 0)
-        .board(5, 5, CASE_VIDE, {{1, 2, 104}, {3, 2, 105}, {2, 1, 106}, {2, 3, 103}, {0, 0, 107}})
+        .board(5, 5, CASE_VIDE,
+               {{1, 2, CASE_BONUS_BOMBE}, {3, 2, CASE_BONUS_PUISSANCE}, {2, 1, CASE_BONUS_DEPLACEMENT}, {2, 3, 103},
+                {0, 0, 107}})
         .manhattan(5, 5, 2, 2)
         .positions({2}, {2})
         .answers(IA_SLOT_DEPLACEMENTS_RESTANTS, {2})
@@ -322,11 +325,13 @@ std::vector<Scenario> scenarios() {
   }
 
   {
-    // A reachable, safe cell holding a bomb on a player (110) is refused
+    // A reachable, safe cell holding a bomb on a player is refused
     // like a wall, by the escape and by the planner.
     Scenario s("bomb-on-a-player-is-no-refuge");
     s.game(3, 3, 2, 0)
-        .board(3, 3, CASE_MUR, {{1, 1, CASE_BOMBE}, {0, 1, 110}, {1, 0, 110}, {2, 1, 110}, {1, 2, 110}})
+        .board(3, 3, CASE_MUR,
+               {{1, 1, CASE_BOMBE}, {0, 1, CASE_BOMBE_JOUEUR}, {1, 0, CASE_BOMBE_JOUEUR}, {2, 1, CASE_BOMBE_JOUEUR},
+                {1, 2, CASE_BOMBE_JOUEUR}})
         .manhattan(3, 3, 1, 1)
         .positions({1, 0}, {1, 1})
         .answers(IA_SLOT_DELAI_BOMBE, {2, 5, 5, 5, 5})
@@ -384,7 +389,7 @@ std::vector<Scenario> scenarios() {
     // The own cell is an obstacle: every ray ends at once.
     Scenario s("attack-from-an-obstacle");
     s.game(5, 5, 1, 0)
-        .board(5, 5, CASE_VIDE, {{2, 2, 105}, {0, 0, CASE_MUR}, {4, 4, CASE_BLOC}, {0, 4, CASE_BOMBE}})
+        .board(5, 5, CASE_VIDE, {{2, 2, CASE_BONUS_PUISSANCE}, {0, 0, CASE_MUR}, {4, 4, CASE_BLOC}, {0, 4, CASE_BOMBE}})
         .manhattan(5, 5, 2, 2)
         .positions({2}, {2})
         .keyed(IA_SLOT_PUISSANCE_JOUEUR, {6})
@@ -398,7 +403,7 @@ std::vector<Scenario> scenarios() {
     // No refuge: every cell danger, wall or out of reach.
     Scenario s("attack-without-a-refuge");
     s.game(3, 3, 1, 0)
-        .board(3, 3, CASE_MUR, {{1, 1, CASE_VIDE}, {0, 0, 0}, {2, 2, 110}, {0, 2, CASE_BOMBE}})
+        .board(3, 3, CASE_MUR, {{1, 1, CASE_VIDE}, {0, 0, 0}, {2, 2, CASE_BOMBE_JOUEUR}, {0, 2, CASE_BOMBE}})
         .manhattan(3, 3, 1, 1)
         .positions({1}, {1})
         .keyed(IA_SLOT_PUISSANCE_JOUEUR, {4})
@@ -414,8 +419,8 @@ std::vector<Scenario> scenarios() {
     Scenario s("blast-powers-and-delays");
     s.game(6, 6, 3, 0)
         .board(6, 6, CASE_VIDE,
-               {{0, 0, CASE_BOMBE}, {5, 5, kMax}, {2, 3, 200}, {0, 5, 111}, {5, 0, 109}, {3, 3, CASE_BOMBE},
-                {1, 3, CASE_BLOC}, {3, 1, 2}, {3, 4, 3}, {4, 3, -1}, {2, 2, 108}})
+               {{0, 0, CASE_BOMBE}, {5, 5, kMax}, {2, 3, 200}, {0, 5, 111}, {5, 0, CASE_BOMBE}, {3, 3, CASE_BOMBE},
+                {1, 3, CASE_BLOC}, {3, 1, 2}, {3, 4, 3}, {4, 3, -1}, {2, 2, CASE_FEU}})
         .positions({1, 4, 2}, {1, 4, 5})
         .answers(IA_SLOT_DELAI_BOMBE, {2, 5, 7, kMin, kMax, -100, 0})
         .answers(IA_SLOT_PUISSANCE_BOMBE, {6, 6, 6, 0, 1, 2, 3, 4, 5, 7, 8, kMax, kMin, -3, 100, 6, 2})
@@ -430,7 +435,7 @@ std::vector<Scenario> scenarios() {
     // previous ones.
     Scenario s("codes-change-between-refreshes");
     s.game(5, 5, 1, 0)
-        .answers(IA_SLOT_CONTENU_CASE, {CASE_VIDE, CASE_BLOC, CASE_BOMBE, CASE_VIDE, CASE_MUR, 104, 0})
+        .answers(IA_SLOT_CONTENU_CASE, {CASE_VIDE, CASE_BLOC, CASE_BOMBE, CASE_VIDE, CASE_MUR, CASE_BONUS_BOMBE, 0})
         .answers(IA_SLOT_DELAI_BOMBE, {1, 3})
         .answers(IA_SLOT_PUISSANCE_BOMBE, {6})
         .positions({2}, {2})
@@ -468,7 +473,7 @@ std::vector<Scenario> scenarios() {
         .answers(IA_SLOT_LARGEUR_CARTE, {2731, 1, 2730, 1, 1, 4096, 5461, 8192, 4096})
         .answers(IA_SLOT_NOMBRE_JOUEURS, {1, 1, 0, -3, 1, 2, 1, 1, 1})
         .answers(IA_SLOT_MON_ID, {0})
-        .answers(IA_SLOT_CONTENU_CASE, {CASE_VIDE, CASE_BOMBE, 104, CASE_MUR, CASE_VIDE, CASE_VIDE, 0, 103})
+        .answers(IA_SLOT_CONTENU_CASE, {CASE_VIDE, CASE_BOMBE, CASE_BONUS_BOMBE, CASE_MUR, CASE_VIDE, CASE_VIDE, 0, 103})
         .answers(IA_SLOT_DELAI_BOMBE, {-20, 30})
         .answers(IA_SLOT_PUISSANCE_BOMBE, {kMax})
         .answers(IA_SLOT_DEPLACEMENTS_RESTANTS, {5})

@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Sets up what is missing, then builds and runs every test suite, stopping at
 # the first failure:
-#   1. native build and tests;
+#   1. native build and tests (the live terminal view and the human seat
+#      driven through tmux among them: scripts/terminal_test.sh);
 #   2. the 32-bit Windows build and its tests under wine;
 #   3. the native suite again under AddressSanitizer and UBSan;
 #   4. valgrind memcheck over repeated init_ia calls and a whole arena match;
-#   5. a bounded fuzz run of the library against a hostile host;
+#   5. the fuzz build's tests (the seed corpus matches its generator, every
+#      seed and saved input replays), then a bounded fuzz run of the library
+#      against a hostile host;
 #   6. the replay page in headless Chromium.
 # IA_FUZZ_SECONDS sets the fuzz run's length (90 by default).
 set -euo pipefail
@@ -33,6 +36,11 @@ ctest --preset sanitize
 
 step "valgrind memcheck"
 bash scripts/valgrind.sh
+
+step "fuzz build and its tests"
+cmake --preset fuzz
+cmake --build --preset fuzz
+ctest --preset fuzz
 
 step "bounded fuzz run"
 bash scripts/fuzz.sh "${IA_FUZZ_SECONDS:-90}"

@@ -1,5 +1,6 @@
-# The replay page: the files of this folder, embedded into the arena at build
-# time, and the code that fills them with a match log.
+# The replay page: the files of this folder and the content codes of the
+# public header, embedded into the arena at build time, and the code that
+# fills them with a match log.
 set(replay_assets_dir ${CMAKE_CURRENT_LIST_DIR})
 set(replay_assets ${replay_assets_dir}/replay.html ${replay_assets_dir}/replay.css ${replay_assets_dir}/replay.js)
 set(replay_assets_source ${CMAKE_CURRENT_BINARY_DIR}/generated/replay_assets.cpp)
@@ -7,9 +8,8 @@ add_custom_command(
   OUTPUT ${replay_assets_source}
   COMMAND ${CMAKE_COMMAND} -DOUTPUT=${replay_assets_source} -DPAGE=${replay_assets_dir}/replay.html
           -DSTYLE=${replay_assets_dir}/replay.css -DSCRIPT=${replay_assets_dir}/replay.js
-          -DCODES=${replay_assets_dir}/replay_codes.js
-          -P ${replay_assets_dir}/embed.cmake
-  DEPENDS ${replay_assets} ${replay_assets_dir}/replay_codes.js ${replay_assets_dir}/embed.cmake
+          -DHEADER=${PROJECT_SOURCE_DIR}/include/ia/host_api.h -P ${replay_assets_dir}/embed.cmake
+  DEPENDS ${replay_assets} ${replay_assets_dir}/embed.cmake ${PROJECT_SOURCE_DIR}/include/ia/host_api.h
   COMMENT "Embedding the replay page"
   VERBATIM)
 

@@ -16,6 +16,7 @@
 #include "commands/replay/replay_log.h"
 #include "commands/replay/replay_page.h"
 #include "commands/replay/trace_turns.h"
+#include "ia/host_api.h"
 #include "rules/bots.h"
 #include "rules/match.h"
 #include "rules/match_log.h"
@@ -315,6 +316,22 @@ TEST(ArenaReplayPage, EmbedsTheWholeLogTheScriptAndTheStyle) {
   EXPECT_EQ(page.find("@@"), std::string::npos);
   EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
   EXPECT_EQ(count_of(page, "</script>"), 2u);  // the data's block and the script's
+}
+
+// The codes the page's script reads are the public header's, every one of
+// them, and come before the script that reads them.
+TEST(ArenaReplayPage, GivesTheScriptEveryContentCodeOfTheHeader) {
+  std::string expected = "const CONTENT_CODES = { ";
+#define EXPECTED_CODE(NAME, value) expected += #NAME ": " + std::to_string(value) + ", ";
+  IA_CONTENT_CODES(EXPECTED_CODE)
+#undef EXPECTED_CODE
+  expected.resize(expected.size() - 2);
+  expected += " };\n";
+  EXPECT_EQ(assets::kContentCodes, expected);
+  const std::string page = replay_from_log(bot_match_log(), {});
+  const std::size_t codes = page.find(expected);
+  ASSERT_NE(codes, std::string::npos);
+  EXPECT_LT(codes, page.find(assets::kScript));
 }
 
 TEST(ArenaReplayPage, NeedsNothingFromTheNetwork) {

@@ -1,7 +1,6 @@
 // Files the arena's tests share: what the build puts beside a test program,
 // a fresh folder per test, and reading a trace back.
-#ifndef ARENA_TESTS_TEST_FILES_H
-#define ARENA_TESTS_TEST_FILES_H
+#pragma once
 
 #include <filesystem>
 #include <fstream>
@@ -39,5 +38,3 @@ inline std::string read_file(const std::filesystem::path& file) {
 }
 
 }  // namespace arena::test_files
-
-#endif

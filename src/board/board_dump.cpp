@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "board/mirror.h"
 #include "host/content_codes.h"
@@ -13,17 +14,82 @@
 namespace ia {
 namespace {
 
-constexpr std::size_t kFieldWidth = codes::kGlyphWidth;
+// ---- The format: the one definition of the dump's bytes ---------------------
+//
+// Per x, the lines of kRowLines in that order. A line holds one field per y,
+// then kLineEnd:
+//   separator  kSeparator
+//   glyphs     the picture of the code's glyph (which glyph a code gets is a
+//              code rule, codes::glyph)
+//   dangers    kDangerLead, the level in decimal, kDangerTail
+// Everything after this section builds these bytes faster; it takes every
+// glyph, separator, width and the order of the lines from here.
+namespace format {
 
-// A six-character field as the dump copies it: its characters and two
-// bytes of slack, so that a single 8-byte move copies it. The next field,
-// or the line end, overwrites the slack.
+enum class Line { kSeparator, kGlyphs, kDangers };
+constexpr Line kRowLines[] = {Line::kSeparator, Line::kGlyphs, Line::kDangers};
+constexpr char kLineEnd = '\n';
+
+constexpr std::string_view kSeparator = "-----+";
+constexpr std::string_view picture(codes::Glyph glyph) {
+  switch (glyph) {
+    case codes::Glyph::kPlayer: return " -_- |";
+    case codes::Glyph::kBombOnPlayer: return " O_o |";
+    case codes::Glyph::kEmpty: return "     |";
+    case codes::Glyph::kWall: return " ### |";
+    case codes::Glyph::kBlock: return " [=] |";
+    case codes::Glyph::kFire: return " ^^^ |";
+    case codes::Glyph::kBomb: return " (*) |";
+    case codes::Glyph::kOther: break;
+  }
+  return " [ ] |";
+}
+constexpr std::string_view glyph(std::int32_t code) { return picture(codes::glyph(code)); }
+constexpr std::string_view kDangerLead = " ";
+constexpr std::string_view kDangerTail = "   |";
+
+constexpr char* put_text(char* out, std::string_view text) {
+  for (const char c : text) *out++ = c;
+  return out;
+}
+
+// The level in decimal, INT32_MIN included, then the field's tail.
+constexpr char* put_danger(char* out, std::int32_t level) {
+  out = put_text(out, kDangerLead);
+  if (level < 0) *out++ = '-';
+  // The magnitude as unsigned, so that INT32_MIN prints too.
+  std::uint32_t magnitude = level < 0 ? 0u - static_cast<std::uint32_t>(level) : static_cast<std::uint32_t>(level);
+  char digits[10] = {};
+  std::size_t count = 0;
+  do {
+    digits[count++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count != 0) *out++ = digits[--count];
+  return put_text(out, kDangerTail);
+}
+
+// Every separator and glyph field, and the danger field of a one-digit
+// level, has this width; a wider level widens only its own field.
+constexpr std::size_t kFieldWidth = kSeparator.size();
+constexpr std::size_t kWidestDanger = kDangerLead.size() + 11 + kDangerTail.size();  // "-2147483648"
+
+}  // namespace format
+
+using format::Line;
+constexpr std::size_t kFieldWidth = format::kFieldWidth;
+
+// ---- Fields as the fast paths copy them ---------------------------------------
+
+// A field as the dump copies it: its characters and two bytes of slack, so
+// that a single 8-byte move copies it. The next field, or the line end,
+// overwrites the slack.
 struct Field {
   char bytes[8];
 };
 constexpr std::size_t kFieldSlack = sizeof(Field) - kFieldWidth;
 
-constexpr Field make_field(const char* text) {
+constexpr Field make_field(std::string_view text) {
   Field field{};
   for (std::size_t i = 0; i < kFieldWidth; ++i) field.bytes[i] = text[i];
   return field;
@@ -36,6 +102,14 @@ constexpr bool same_field(const Field& a, const Field& b) {
   return true;
 }
 
+constexpr bool glyphs_all_one_width = [] {
+  for (std::int32_t code = -1; code <= 128; ++code) {
+    if (format::glyph(code).size() != kFieldWidth) return false;
+  }
+  return format::glyph(INT32_MIN).size() == kFieldWidth && format::glyph(INT32_MAX).size() == kFieldWidth;
+}();
+static_assert(glyphs_all_one_width);
+
 // The glyphs are looked up rather than tested: every code from 0 to 127 has
 // its entry, and the codes on either side of that range share one glyph
 // each (players below, bombs on players above).
@@ -43,32 +117,35 @@ constexpr std::int32_t kTabledCodes = 128;
 constexpr auto kGlyphTable = [] {
   std::array<Field, kTabledCodes> table{};
   for (std::int32_t code = 0; code < kTabledCodes; ++code) {
-    table[static_cast<std::size_t>(code)] = make_field(codes::glyph(code));
+    table[static_cast<std::size_t>(code)] = make_field(format::glyph(code));
   }
   return table;
 }();
-constexpr Field kGlyphBelowTable = make_field(codes::glyph(-1));
-constexpr Field kGlyphAboveTable = make_field(codes::glyph(kTabledCodes));
-static_assert(same_field(kGlyphBelowTable, make_field(codes::glyph(INT32_MIN))));
-static_assert(same_field(kGlyphAboveTable, make_field(codes::glyph(INT32_MAX))));
+constexpr Field kGlyphBelowTable = make_field(format::glyph(-1));
+constexpr Field kGlyphAboveTable = make_field(format::glyph(kTabledCodes));
+static_assert(same_field(kGlyphBelowTable, make_field(format::glyph(INT32_MIN))));
+static_assert(same_field(kGlyphAboveTable, make_field(format::glyph(INT32_MAX))));
 
 const Field& glyph_field(std::int32_t code) {
   if (code >= 0 && code < kTabledCodes) [[likely]] return kGlyphTable[static_cast<std::size_t>(code)];
   return code < 0 ? kGlyphBelowTable : kGlyphAboveTable;
 }
 
-// " %1d   |" for the levels of one digit, the usual case.
+// The danger fields of the levels of one digit, the usual case.
 constexpr auto kDigitFields = [] {
   std::array<Field, 10> table{};
   for (std::size_t level = 0; level < table.size(); ++level) {
-    table[level] = make_field(" 0   |");
-    table[level].bytes[1] = static_cast<char>('0' + level);
+    char text[format::kWidestDanger] = {};
+    const char* const end = format::put_danger(text, static_cast<std::int32_t>(level));
+    if (static_cast<std::size_t>(end - text) != kFieldWidth) throw "a one-digit danger field is not a field wide";
+    table[level] = make_field(std::string_view(text, kFieldWidth));
   }
   return table;
 }();
 
-// The widest danger field, " -2147483648   |".
-constexpr std::size_t kWidestField = 16;
+constexpr Field kSeparatorField = make_field(format::kSeparator);
+
+constexpr std::size_t kWidestField = format::kWidestDanger;
 
 char* put_field(char* out, const Field& field) {
   std::memcpy(out, field.bytes, sizeof field.bytes);
@@ -80,25 +157,27 @@ char* put_glyph(char* out, const Case& cell) { return put_field(out, glyph_field
 char* put_danger(char* out, const Case& cell) {
   const std::int32_t level = cell.boom;
   if (level >= 0 && level <= 9) return put_field(out, kDigitFields[static_cast<std::size_t>(level)]);
-  // Any other level widens its field: " %d   |" without a printf.
-  char digits[10];
-  char* first = digits + sizeof digits;
-  // Work on the magnitude as unsigned so that INT32_MIN prints too.
-  std::uint32_t magnitude = level < 0 ? 0u - static_cast<std::uint32_t>(level) : static_cast<std::uint32_t>(level);
-  do {
-    *--first = static_cast<char>('0' + magnitude % 10);
-    magnitude /= 10;
-  } while (magnitude != 0);
-  *out++ = ' ';
-  if (level < 0) *out++ = '-';
-  const auto count = static_cast<std::size_t>(digits + sizeof digits - first);
-  std::memcpy(out, first, count);
-  out += count;
-  std::memcpy(out, "   |", 4);
-  return out + 4;
+  return format::put_danger(out, level);
 }
 
-constexpr Field kSeparatorField = make_field("-----+");
+// Field y of line x of kind L (a separator reads no cell).
+template <Line L>
+char* put_line_field(char* out, const Mirror& mirror, std::int32_t x, std::int32_t y) {
+  if constexpr (L == Line::kSeparator) {
+    return put_field(out, kSeparatorField);
+  } else if constexpr (L == Line::kGlyphs) {
+    return put_glyph(out, mirror.at(x, y));
+  } else {
+    return put_danger(out, mirror.at(x, y));
+  }
+}
+
+// Line x of kind L whole, without its line end; returns its end.
+template <Line L>
+char* put_line_fields(char* out, const Mirror& mirror, std::int32_t x) {
+  for (std::int32_t y = 0; y < mirror.width; ++y) out = put_line_field<L>(out, mirror, x, y);
+  return out;
+}
 
 // The longest line that is built whole before it is written.
 constexpr std::size_t kLineCapacity = 32768;
@@ -126,7 +205,7 @@ class StreamedLine {
       for (; y < run_end; ++y) out = put(out, y);
       used_ = static_cast<std::size_t>(out - buffer_);
     }
-    buffer_[used_++] = '\n';
+    buffer_[used_++] = format::kLineEnd;
     flush();
   }
 
@@ -178,7 +257,7 @@ bool put_digit_danger(char* out, const Case& cell) {
 }
 
 // Rows x0 .. x0 + rows - 1. Every glyph field, and every one-digit danger
-// field, is six bytes wide, so field y of each line starts at 6 * y.
+// field, is a field wide, so field y of each line starts at kFieldWidth * y.
 [[gnu::always_inline]] inline void dump_band(const Mirror& mirror, std::int32_t x0, std::int32_t rows) {
   std::size_t offset = 0;
   for (std::int32_t y = 0; y < mirror.width; ++y, offset += kFieldWidth) {
@@ -191,24 +270,28 @@ bool put_digit_danger(char* out, const Case& cell) {
   }
   for (std::int32_t row = 0; row < rows; ++row) {
     char* const glyphs_end = band.glyphs[row] + offset;
-    *glyphs_end = '\n';
+    *glyphs_end = format::kLineEnd;
     char* dangers_end = band.dangers[row] + offset;
     if (band.wide_levels[row]) {
       band.wide_levels[row] = false;
-      dangers_end = band.dangers[row];
-      for (std::int32_t y = 0; y < mirror.width; ++y) dangers_end = put_danger(dangers_end, mirror.at(x0 + row, y));
+      dangers_end = put_line_fields<Line::kDangers>(band.dangers[row], mirror, x0 + row);
     }
-    *dangers_end = '\n';
-    trace::write(band.separator, band.separator_length);
-    trace::write(band.glyphs[row], offset + 1);
-    trace::write(band.dangers[row], static_cast<std::size_t>(dangers_end - band.dangers[row]) + 1);
+    *dangers_end = format::kLineEnd;
+    const std::size_t glyphs_length = offset + 1;
+    const auto dangers_length = static_cast<std::size_t>(dangers_end - band.dangers[row]) + 1;
+    for (const Line line : format::kRowLines) {
+      switch (line) {
+        case Line::kSeparator: trace::write(band.separator, band.separator_length); break;
+        case Line::kGlyphs: trace::write(band.glyphs[row], glyphs_length); break;
+        case Line::kDangers: trace::write(band.dangers[row], dangers_length); break;
+      }
+    }
   }
 }
 
 void dump_rows_by_bands(const Mirror& mirror) {
-  char* separator_end = band.separator;
-  for (std::int32_t y = 0; y < mirror.width; ++y) separator_end = put_field(separator_end, kSeparatorField);
-  *separator_end++ = '\n';
+  char* separator_end = put_line_fields<Line::kSeparator>(band.separator, mirror, 0);
+  *separator_end++ = format::kLineEnd;
   band.separator_length = static_cast<std::size_t>(separator_end - band.separator);
   std::int32_t x0 = 0;
   for (; mirror.height - x0 >= kBandRows; x0 += kBandRows) dump_band(mirror, x0, kBandRows);
@@ -217,12 +300,22 @@ void dump_rows_by_bands(const Mirror& mirror) {
 
 StreamedLine streamed_line;
 
+template <Line L>
+void stream_line(const Mirror& mirror, std::int32_t x) {
+  streamed_line.write(mirror.width,
+                      [&](char* out, std::int32_t y) { return put_line_field<L>(out, mirror, x, y); });
+}
+
 // Rows too wide for the buffers: each line is written as it is built.
 void dump_rows_line_by_line(const Mirror& mirror) {
   for (std::int32_t x = 0; x < mirror.height; ++x) {
-    streamed_line.write(mirror.width, [](char* out, std::int32_t) { return put_field(out, kSeparatorField); });
-    streamed_line.write(mirror.width, [&](char* out, std::int32_t y) { return put_glyph(out, mirror.at(x, y)); });
-    streamed_line.write(mirror.width, [&](char* out, std::int32_t y) { return put_danger(out, mirror.at(x, y)); });
+    for (const Line line : format::kRowLines) {
+      switch (line) {
+        case Line::kSeparator: stream_line<Line::kSeparator>(mirror, x); break;
+        case Line::kGlyphs: stream_line<Line::kGlyphs>(mirror, x); break;
+        case Line::kDangers: stream_line<Line::kDangers>(mirror, x); break;
+      }
+    }
   }
 }
 

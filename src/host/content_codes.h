@@ -11,7 +11,7 @@ namespace ia::codes {
 
 inline constexpr std::int32_t kLastPlayerGlyph = 9;  // the dump draws 0..9 (and below) as players
 
-// A code above 108 holds a bomb: the refresh asks for its delay and power.
+// A code above fire's holds a bomb: the refresh asks for its delay and power.
 constexpr bool is_blast_source(std::int32_t code) { return code > CASE_FEU; }
 
 // A ray marks an obstacle's cell and stops there. Player codes (below
@@ -52,20 +52,20 @@ constexpr bool is_bonus_target(std::int32_t code) {
   return code >= CASE_BONUS_BOMBE && code <= CASE_BONUS_DEPLACEMENT;
 }
 
-// The dump's six-character glyph of a code.
-constexpr const char* glyph(std::int32_t code) {
-  if (code <= kLastPlayerGlyph) return " -_- |";
-  if (code >= CASE_BOMBE_JOUEUR) return " O_o |";
+// What the dump draws for a code; the dump's format holds each picture.
+enum class Glyph { kPlayer, kBombOnPlayer, kEmpty, kWall, kBlock, kFire, kBomb, kOther };
+
+constexpr Glyph glyph(std::int32_t code) {
+  if (code <= kLastPlayerGlyph) return Glyph::kPlayer;
+  if (code >= CASE_BOMBE_JOUEUR) return Glyph::kBombOnPlayer;
   switch (code) {
-    case CASE_VIDE: return "     |";
-    case CASE_MUR: return " ### |";
-    case CASE_BLOC: return " [=] |";
-    case CASE_FEU: return " ^^^ |";
-    case CASE_BOMBE: return " (*) |";
-    default: return " [ ] |";
+    case CASE_VIDE: return Glyph::kEmpty;
+    case CASE_MUR: return Glyph::kWall;
+    case CASE_BLOC: return Glyph::kBlock;
+    case CASE_FEU: return Glyph::kFire;
+    case CASE_BOMBE: return Glyph::kBomb;
+    default: return Glyph::kOther;
   }
 }
-
-inline constexpr int kGlyphWidth = 6;
 
 }  // namespace ia::codes

@@ -22,6 +22,7 @@
 #include <malloc.h>  // _aligned_malloc
 #endif
 
+#include "host/service_catalog.h"
 #include "host/trace.h"
 #include "ia/host_api.h"
 
@@ -202,9 +203,13 @@ std::int32_t base_code(std::int32_t x, std::int32_t y) {
   return CASE_VIDE;
 }
 
+// The answers, named as the services.
+namespace answers {
+using namespace ia::services::zero_answers;
+
 std::int32_t contenu_case(std::int32_t x, std::int32_t y) {
   if (x == state.own_x && y == state.own_y) return 0;
-  if ((7 * x + 3 * y + state.turn) % 11 == 0) return 104 + (x + state.turn) % 3;
+  if ((7 * x + 3 * y + state.turn) % 11 == 0) return CASE_BONUS_BOMBE + (x + state.turn) % 3;
   return state.codes[static_cast<std::size_t>(x + y * state.game.hauteur)];
 }
 std::int32_t aller_xy(std::int32_t x, std::int32_t y) {
@@ -235,35 +240,14 @@ std::int32_t position_y(std::int32_t player) { return player == 0 ? state.own_y 
 std::int32_t puissance_joueur(std::int32_t player) { return 4 + (player + state.turn) % 5; }
 std::int32_t info_joueur_a(std::int32_t) { return 1; }
 std::int32_t info_joueur_b(std::int32_t) { return 1; }
+
+}  // namespace answers
+
 std::int32_t unused_slot() { return 0; }
 
-template <class Fn>
-ia_service entry(Fn fn) {
-  return reinterpret_cast<ia_service>(fn);
-}
-
 std::vector<ia_service> host_table() {
-  std::vector<ia_service> table(IA_SERVICE_TABLE_SIZE, entry(&unused_slot));
-  table[IA_SLOT_CONTENU_CASE] = entry(&contenu_case);
-  table[IA_SLOT_ALLER_XY] = entry(&aller_xy);
-  table[IA_SLOT_DISTANCE] = entry(&distance);
-  table[IA_SLOT_PUISSANCE_BOMBE] = entry(&puissance_bombe);
-  table[IA_SLOT_DELAI_BOMBE] = entry(&delai_bombe);
-  table[IA_SLOT_PEUT_POSER_BOMBE] = entry(&peut_poser_bombe);
-  table[IA_SLOT_POSER_BOMBE] = entry(&poser_bombe);
-  table[IA_SLOT_MON_ID] = entry(&mon_id);
-  table[IA_SLOT_NOMBRE_JOUEURS] = entry(&nombre_joueurs);
-  table[IA_SLOT_NOMBRE_JOUEURS_LICE] = entry(&nombre_joueurs_lice);
-  table[IA_SLOT_NOMBRE_TOURS] = entry(&nombre_tours);
-  table[IA_SLOT_TOUR_COURANT] = entry(&tour_courant);
-  table[IA_SLOT_LARGEUR_CARTE] = entry(&largeur_carte);
-  table[IA_SLOT_HAUTEUR_CARTE] = entry(&hauteur_carte);
-  table[IA_SLOT_DEPLACEMENTS_RESTANTS] = entry(&deplacements_restants);
-  table[IA_SLOT_POSITION_X] = entry(&position_x);
-  table[IA_SLOT_POSITION_Y] = entry(&position_y);
-  table[IA_SLOT_PUISSANCE_JOUEUR] = entry(&puissance_joueur);
-  table[IA_SLOT_INFO_JOUEUR_A] = entry(&info_joueur_a);
-  table[IA_SLOT_INFO_JOUEUR_B] = entry(&info_joueur_b);
+  std::vector<ia_service> table(IA_SERVICE_TABLE_SIZE, reinterpret_cast<ia_service>(&unused_slot));
+  IA_FILL_SERVICE_TABLE(table.data(), answers);
   return table;
 }
 

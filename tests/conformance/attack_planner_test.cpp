@@ -20,8 +20,8 @@ TEST_F(LibraryTest, DropsTheBombAndRunsToTheFirstSafeReachableCell) {
   // columns (y): a bonus above, fire below, a block two cells down x.
   start_game(9, 7, 3, 1);
   host.players[1] = FakePlayer{4, 3, 6, 1, 1};
-  host.set_code(4, 2, 104);
-  host.set_code(4, 4, 108);
+  host.set_code(4, 2, CASE_BONUS_BOMBE);
+  host.set_code(4, 4, CASE_FEU);
   host.set_code(6, 3, CASE_BLOC);
   host.set_code(4, 3, 1);
   parse_map();
@@ -163,7 +163,7 @@ TEST_F(AttackPlanner, HugePowerReachesEveryEdge) {
 }
 
 TEST_F(AttackPlanner, ObstacleOnTheOwnCellEndsEveryRayAtOnce) {
-  place(4, 3, 6, 105);
+  place(4, 3, 6, CASE_BONUS_PUISSANCE);
   random.script({});
   simul_bombe();
   EXPECT_EQ(ray_lines(), "Y-\nY+\nX-\nX+\n");
@@ -315,9 +315,10 @@ TEST_P(AttackRefuge, RefusesTheSameCodesAsTheEscape) {
 
 INSTANTIATE_TEST_SUITE_P(Codes, AttackRefuge,
                          ::testing::Values(RefugeCode{CASE_VIDE, true}, RefugeCode{111, true}, RefugeCode{1, true},
-                                           RefugeCode{104, true}, RefugeCode{108, true}, RefugeCode{0, false},
-                                           RefugeCode{CASE_MUR, false}, RefugeCode{CASE_BLOC, false},
-                                           RefugeCode{CASE_BOMBE, false}, RefugeCode{110, false}));
+                                           RefugeCode{CASE_BONUS_BOMBE, true}, RefugeCode{CASE_FEU, true},
+                                           RefugeCode{0, false}, RefugeCode{CASE_MUR, false},
+                                           RefugeCode{CASE_BLOC, false}, RefugeCode{CASE_BOMBE, false},
+                                           RefugeCode{CASE_BOMBE_JOUEUR, false}));
 
 TEST_F(AttackPlanner, RefugeMustBeFreeOfAnyDanger) {
   place(4, 3, 6);

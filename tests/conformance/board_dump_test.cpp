@@ -78,11 +78,11 @@ TEST_P(Glyph, EachCodeHasItsSixCharacterField) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, Glyph,
     ::testing::Values(GlyphCase{INT_MIN, " -_- |"}, GlyphCase{-1, " -_- |"}, GlyphCase{0, " -_- |"},
-                      GlyphCase{5, " -_- |"}, GlyphCase{9, " -_- |"}, GlyphCase{10, " [ ] |"},
-                      GlyphCase{99, " [ ] |"}, GlyphCase{100, "     |"}, GlyphCase{101, " ### |"},
-                      GlyphCase{102, " [=] |"}, GlyphCase{103, " [ ] |"}, GlyphCase{104, " [ ] |"},
-                      GlyphCase{107, " [ ] |"}, GlyphCase{108, " ^^^ |"}, GlyphCase{109, " (*) |"},
-                      GlyphCase{110, " O_o |"}, GlyphCase{111, " O_o |"}, GlyphCase{INT_MAX, " O_o |"}));
+                      GlyphCase{5, " -_- |"}, GlyphCase{9, " -_- |"}, GlyphCase{10, " [ ] |"}, GlyphCase{99, " [ ] |"},
+                      GlyphCase{CASE_VIDE, "     |"}, GlyphCase{CASE_MUR, " ### |"}, GlyphCase{CASE_BLOC, " [=] |"},
+                      GlyphCase{103, " [ ] |"}, GlyphCase{CASE_BONUS_BOMBE, " [ ] |"}, GlyphCase{107, " [ ] |"},
+                      GlyphCase{CASE_FEU, " ^^^ |"}, GlyphCase{CASE_BOMBE, " (*) |"},
+                      GlyphCase{CASE_BOMBE_JOUEUR, " O_o |"}, GlyphCase{111, " O_o |"}, GlyphCase{INT_MAX, " O_o |"}));
 
 struct LevelCase {
   std::int32_t boom;
@@ -128,8 +128,8 @@ std::string dump_as_defined(std::int32_t rows, std::int32_t columns) {
     text += "\n";
     for (std::int32_t y = 0; y < columns; ++y) {
       const std::int32_t code = map[y][x].contenu;
-      text += code <= 9 ? " -_- |" : code >= 110 ? " O_o |" : code == CASE_VIDE ? "     |"
-            : code == CASE_MUR ? " ### |" : code == CASE_BLOC ? " [=] |" : code == 108 ? " ^^^ |"
+      text += code <= 9 ? " -_- |" : code >= CASE_BOMBE_JOUEUR ? " O_o |" : code == CASE_VIDE ? "     |"
+            : code == CASE_MUR ? " ### |" : code == CASE_BLOC ? " [=] |" : code == CASE_FEU ? " ^^^ |"
             : code == CASE_BOMBE ? " (*) |" : " [ ] |";
     }
     text += "\n";
@@ -145,7 +145,8 @@ std::string dump_as_defined(std::int32_t rows, std::int32_t columns) {
 // Row counts around the dump's bands of rows, with rows whose levels all
 // have one digit next to rows that hold wider levels, in every position.
 TEST_F(BoardDump, EveryRowCountAndMixOfLevelWidthsGivesTheSameLines) {
-  constexpr std::int32_t kCodes[] = {0, 3, 9, 10, 99, CASE_VIDE, CASE_MUR, CASE_BLOC, 104, 108, CASE_BOMBE, 110, -7};
+  constexpr std::int32_t kCodes[] = {
+      0, 3, 9, 10, 99, CASE_VIDE, CASE_MUR, CASE_BLOC, CASE_BONUS_BOMBE, CASE_FEU, CASE_BOMBE, CASE_BOMBE_JOUEUR, -7};
   constexpr std::int32_t kWideLevels[] = {-1, 10, 123, INT_MIN, INT_MAX};
   for (const std::int32_t rows : {1, 7, 8, 9, 15, 16, 17, 26}) {
     constexpr std::int32_t kColumns = 11;

@@ -211,10 +211,10 @@ TEST_P(RayThroughCode, ObstaclesTakeTheLevelAndEndTheRayOthersLetItPass) {
 INSTANTIATE_TEST_SUITE_P(
     Codes, RayThroughCode,
     ::testing::Values(RayCode{2, 0, false}, RayCode{2, 1, false}, RayCode{2, -5, false},
-                      RayCode{2, CASE_VIDE, false}, RayCode{2, 108, false}, RayCode{2, CASE_BOMBE, false},
+                      RayCode{2, CASE_VIDE, false}, RayCode{2, CASE_FEU, false}, RayCode{2, CASE_BOMBE, false},
                       RayCode{2, 111, false}, RayCode{2, 250, false}, RayCode{2, 2, true},
                       RayCode{2, 50, true}, RayCode{2, CASE_MUR, true}, RayCode{2, CASE_BLOC, true},
-                      RayCode{2, 103, true}, RayCode{2, 104, true}, RayCode{2, 107, true},
+                      RayCode{2, 103, true}, RayCode{2, CASE_BONUS_BOMBE, true}, RayCode{2, 107, true},
                       RayCode{4, 5, true}, RayCode{8, 5, false}));
 
 class BlastSourceCode : public BoardRefresh, public ::testing::WithParamInterface<std::int32_t> {};
@@ -227,10 +227,10 @@ TEST_P(BlastSourceCode, CodesAbove108AreAskedForDelayAndPower) {
   EXPECT_EQ(danger_rows(), lone_cross(1, 4));
 }
 
-INSTANTIATE_TEST_SUITE_P(Codes, BlastSourceCode, ::testing::Values(109, 110, 111, 500, INT_MAX));
+INSTANTIATE_TEST_SUITE_P(Codes, BlastSourceCode, ::testing::Values(CASE_BOMBE, CASE_BOMBE_JOUEUR, 111, 500, INT_MAX));
 
-TEST_F(BoardRefresh, CodeOf108IsNoSource) {
-  host.place_bomb(2, 2, 1, 4, 108);
+TEST_F(BoardRefresh, FireIsNoSource) {
+  host.place_bomb(2, 2, 1, 4, CASE_FEU);
   parse_map();
   EXPECT_EQ(host.count("delai_bombe"), 0);
   EXPECT_EQ(danger_rows(), lone_cross(0, 0));

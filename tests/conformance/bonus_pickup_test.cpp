@@ -30,10 +30,10 @@ class BonusPickup : public LibraryTest {
 };
 
 TEST_F(BonusPickup, KeepsTheLastReachableBonusAtTheLowestLevel) {
-  set_mirror(1, 0, 104, 3);
-  set_mirror(0, 1, 106, 4);
-  set_mirror(1, 1, 105, 0);
-  set_mirror(2, 1, 105, 0);
+  set_mirror(1, 0, CASE_BONUS_BOMBE, 3);
+  set_mirror(0, 1, CASE_BONUS_DEPLACEMENT, 4);
+  set_mirror(1, 1, CASE_BONUS_PUISSANCE, 0);
+  set_mirror(2, 1, CASE_BONUS_PUISSANCE, 0);
   random.script({5, 4, 4, 5, 5, 5, 5, 4, 6, 5}, 0);
   // What the trace holds at each moves query.
   std::vector<std::string> trace_at_queries;
@@ -72,8 +72,8 @@ TEST_F(BonusPickup, NoReachableBonusOrdersTheOwnCell) {
 
 TEST_F(BonusPickup, SafeOwnCellStillDrawsButOnlySafeBonusesQualify) {
   set_mirror(0, 0, 0, 0);
-  set_mirror(1, 0, 104, 0);  // accepted
-  set_mirror(0, 1, 105, 1);  // more dangerous than the own cell
+  set_mirror(1, 0, CASE_BONUS_BOMBE, 0);  // accepted
+  set_mirror(0, 1, CASE_BONUS_PUISSANCE, 1);  // more dangerous than the own cell
   random.script({5, 4, 4, 5}, 0);
   EXPECT_EQ(bonus(), 1);
   EXPECT_EQ(host.call_log(), concat({kTwoQueries, reachability("(1,0)"), move_to(1, 0)}));
@@ -81,9 +81,9 @@ TEST_F(BonusPickup, SafeOwnCellStillDrawsButOnlySafeBonusesQualify) {
 
 TEST_F(BonusPickup, LaterDrawWinsATieAndAHigherLevelThanTheChosenIsSkipped) {
   host.distance = [](std::int32_t, std::int32_t) { return 1; };
-  set_mirror(1, 0, 104, 1);
-  set_mirror(0, 1, 105, 2);  // no higher than the own 3, but above the chosen 1
-  set_mirror(1, 1, 106, 1);
+  set_mirror(1, 0, CASE_BONUS_BOMBE, 1);
+  set_mirror(0, 1, CASE_BONUS_PUISSANCE, 2);  // no higher than the own 3, but above the chosen 1
+  set_mirror(1, 1, CASE_BONUS_DEPLACEMENT, 1);
   random.script({5, 4, 4, 5, 5, 5}, 0);
   EXPECT_EQ(bonus(), 1);
   EXPECT_EQ(host.call_log(), concat({kTwoQueries, reachability("(1,0)"), reachability("(1,1)"), move_to(1, 1)}));
@@ -91,7 +91,7 @@ TEST_F(BonusPickup, LaterDrawWinsATieAndAHigherLevelThanTheChosenIsSkipped) {
 
 TEST_F(BonusPickup, DistanceEqualToTheMovesLeftIsOutOfReach) {
   host.distance = [](std::int32_t, std::int32_t) { return 3; };
-  set_mirror(1, 0, 104, 0);
+  set_mirror(1, 0, CASE_BONUS_BOMBE, 0);
   random.script({5, 4}, 0);
   EXPECT_EQ(bonus(), 1);
   EXPECT_EQ(last_move(), "aller_xy(0,0)");
@@ -112,7 +112,7 @@ TEST_P(BonusReachability, SecondDistanceIsComparedWithAFreshCountOfMoves) {
   const BonusReach c = GetParam();
   host.deplacements_restants = AnswerSequence({3, 3}, c.fresh_moves);  // window side 9
   host.distance = distance_answers(AnswerSequence({c.first_distance, c.second_distance}, 0));
-  set_mirror(1, 0, 104, 0);
+  set_mirror(1, 0, CASE_BONUS_BOMBE, 0);
   random.script({5, 4}, 0);
   EXPECT_EQ(bonus(), 1);
   EXPECT_EQ(host.call_log(),
@@ -139,15 +139,16 @@ TEST_P(BonusTarget, OnlyCodes104To106AreBonuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, BonusTarget,
-                         ::testing::Values(BonusCode{104, true}, BonusCode{105, true}, BonusCode{106, true},
-                                           BonusCode{103, false}, BonusCode{107, false}, BonusCode{CASE_VIDE, false},
-                                           BonusCode{0, false}, BonusCode{1, false}, BonusCode{108, false},
+                         ::testing::Values(BonusCode{CASE_BONUS_BOMBE, true}, BonusCode{CASE_BONUS_PUISSANCE, true},
+                                           BonusCode{CASE_BONUS_DEPLACEMENT, true}, BonusCode{103, false},
+                                           BonusCode{107, false}, BonusCode{CASE_VIDE, false}, BonusCode{0, false},
+                                           BonusCode{1, false}, BonusCode{CASE_FEU, false},
                                            BonusCode{CASE_BOMBE, false}, BonusCode{111, false},
                                            BonusCode{-104, false}));
 
 TEST_F(BonusPickup, NegativeMovesPrintDrawAndOrderTheOwnCell) {
   host.deplacements_restants = -1;
-  set_mirror(1, 1, 104, 0);
+  set_mirror(1, 1, CASE_BONUS_BOMBE, 0);
   random.script({}, 0);  // side -3: every draw at (1, 1)
   EXPECT_EQ(bonus(), 1);
   EXPECT_EQ(trace.text(), "=> Bonus\n");

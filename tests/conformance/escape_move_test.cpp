@@ -152,14 +152,15 @@ TEST_P(EscapeDestination, RefusesWallsBlocksBombsAndCodeZeroOnly) {
   EXPECT_EQ(host.calls().at(host.calls().size() - 3).text(), GetParam().accepted ? "aller_xy(1,0)" : "aller_xy(0,0)");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, EscapeDestination,
-    ::testing::Values(DestinationCode{CASE_MUR, false}, DestinationCode{0, false}, DestinationCode{CASE_BLOC, false},
-                      DestinationCode{CASE_BOMBE, false}, DestinationCode{110, false},
-                      DestinationCode{CASE_VIDE, true}, DestinationCode{1, true}, DestinationCode{-1, true},
-                      DestinationCode{103, true}, DestinationCode{104, true}, DestinationCode{105, true},
-                      DestinationCode{106, true}, DestinationCode{107, true}, DestinationCode{108, true},
-                      DestinationCode{111, true}));
+INSTANTIATE_TEST_SUITE_P(Codes, EscapeDestination,
+                         ::testing::Values(DestinationCode{CASE_MUR, false}, DestinationCode{0, false},
+                                           DestinationCode{CASE_BLOC, false}, DestinationCode{CASE_BOMBE, false},
+                                           DestinationCode{CASE_BOMBE_JOUEUR, false}, DestinationCode{CASE_VIDE, true},
+                                           DestinationCode{1, true}, DestinationCode{-1, true},
+                                           DestinationCode{103, true}, DestinationCode{CASE_BONUS_BOMBE, true},
+                                           DestinationCode{CASE_BONUS_PUISSANCE, true},
+                                           DestinationCode{CASE_BONUS_DEPLACEMENT, true}, DestinationCode{107, true},
+                                           DestinationCode{CASE_FEU, true}, DestinationCode{111, true}));
 
 TEST_F(EscapeMove, MovesReadBackTheOwnRecordOnly) {
   start_game(5, 5, 3, 2);
@@ -167,7 +168,7 @@ TEST_F(EscapeMove, MovesReadBackTheOwnRecordOnly) {
   place_own(0, 0);
   set_mirror(0, 0, 2, 3);
   set_mirror(1, 0, CASE_VIDE, 0);
-  set_mirror(2, 0, 105, 0);
+  set_mirror(2, 0, CASE_BONUS_PUISSANCE, 0);
   random.script({4, 3}, 0);  // (1, 0) around (0, 0)
   EXPECT_EQ(fuite(), 1);
   random.script({4, 3}, 0);  // (2, 0) around (1, 0)

@@ -132,21 +132,20 @@ TEST_P(ContentCodeTable, EachRuleReadsTheCodeAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(
     AllCodeRanges, ContentCodeTable,
-    ::testing::Values(CodeMeaning{INT_MIN, false, false, false, false},
-                      CodeMeaning{-1, false, false, false, false},
+    ::testing::Values(CodeMeaning{INT_MIN, false, false, false, false}, CodeMeaning{-1, false, false, false, false},
                       CodeMeaning{0, false, false, true, false}, CodeMeaning{1, false, false, false, false},
                       CodeMeaning{3, false, false, false, false}, CodeMeaning{4, false, true, false, false},
                       CodeMeaning{5, false, true, false, false}, CodeMeaning{99, false, true, false, false},
-                      CodeMeaning{100, false, false, false, false},
-                      CodeMeaning{101, false, true, true, false}, CodeMeaning{102, false, true, true, false},
+                      CodeMeaning{CASE_VIDE, false, false, false, false},
+                      CodeMeaning{CASE_MUR, false, true, true, false}, CodeMeaning{CASE_BLOC, false, true, true, false},
                       CodeMeaning{103, false, true, false, false},
-                      CodeMeaning{104, false, true, false, true}, CodeMeaning{105, false, true, false, true},
-                      CodeMeaning{106, false, true, false, true},
-                      CodeMeaning{107, false, true, false, false},
-                      CodeMeaning{108, false, false, false, false},
-                      CodeMeaning{109, true, false, true, false}, CodeMeaning{110, true, false, true, false},
-                      CodeMeaning{111, true, false, false, false},
-                      CodeMeaning{INT_MAX, true, false, false, false}));
+                      CodeMeaning{CASE_BONUS_BOMBE, false, true, false, true},
+                      CodeMeaning{CASE_BONUS_PUISSANCE, false, true, false, true},
+                      CodeMeaning{CASE_BONUS_DEPLACEMENT, false, true, false, true},
+                      CodeMeaning{107, false, true, false, false}, CodeMeaning{CASE_FEU, false, false, false, false},
+                      CodeMeaning{CASE_BOMBE, true, false, true, false},
+                      CodeMeaning{CASE_BOMBE_JOUEUR, true, false, true, false},
+                      CodeMeaning{111, true, false, false, false}, CodeMeaning{INT_MAX, true, false, false, false}));
 
 TEST(ContentCodes, PlayerCountDecidesWhetherALowCodeStopsABlast) {
   EXPECT_TRUE(ia::codes::is_blast_obstacle(5, 4));

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "host/service_catalog.h"
 #include "ia/host_api.h"
 
 namespace {
@@ -32,44 +33,40 @@ constexpr int kInits = 100;
 int call = 0;
 Sizes current() { return kSizes[static_cast<unsigned>(call) % (sizeof kSizes / sizeof kSizes[0])]; }
 
+namespace answers {
+using namespace ia::services::zero_answers;
+
 std::int32_t largeur_carte() { return current().largeur; }
 std::int32_t hauteur_carte() { return current().hauteur; }
 std::int32_t nombre_joueurs() { return current().players; }
 std::int32_t mon_id() { return 0; }
 std::int32_t one() { return 1; }
 std::int32_t two() { return 2; }
-std::int32_t content(std::int32_t x, std::int32_t y) { return (x + y) % 7 == 3 ? CASE_BOMBE : CASE_VIDE; }
+std::int32_t contenu_case(std::int32_t x, std::int32_t y) { return (x + y) % 7 == 3 ? CASE_BOMBE : CASE_VIDE; }
 std::int32_t by_cell(std::int32_t x, std::int32_t y) { return (x + y) % 3; }
 std::int32_t aller_xy(std::int32_t, std::int32_t) { return 1; }
 std::int32_t by_player(std::int32_t player) { return player % 3; }
+std::int32_t info_joueur_a(std::int32_t) { return 1; }
+std::int32_t info_joueur_b(std::int32_t) { return 1; }
 
-template <class F>
-ia_service entry(F* f) {
-  return reinterpret_cast<ia_service>(f);
-}
+constexpr auto distance = by_cell;
+constexpr auto puissance_bombe = by_cell;
+constexpr auto delai_bombe = by_cell;
+constexpr auto peut_poser_bombe = one;
+constexpr auto poser_bombe = one;
+constexpr auto nombre_joueurs_lice = two;
+constexpr auto nombre_tours = two;
+constexpr auto tour_courant = one;
+constexpr auto deplacements_restants = two;
+constexpr auto position_x = by_player;
+constexpr auto position_y = by_player;
+constexpr auto puissance_joueur = by_player;
+
+}  // namespace answers
 
 void fill(ia_service* table) {
   for (int slot = 0; slot < IA_SERVICE_TABLE_SIZE; ++slot) table[slot] = nullptr;
-  table[IA_SLOT_CONTENU_CASE] = entry(content);
-  table[IA_SLOT_ALLER_XY] = entry(aller_xy);
-  table[IA_SLOT_DISTANCE] = entry(by_cell);
-  table[IA_SLOT_PUISSANCE_BOMBE] = entry(by_cell);
-  table[IA_SLOT_DELAI_BOMBE] = entry(by_cell);
-  table[IA_SLOT_PEUT_POSER_BOMBE] = entry(one);
-  table[IA_SLOT_POSER_BOMBE] = entry(one);
-  table[IA_SLOT_MON_ID] = entry(mon_id);
-  table[IA_SLOT_NOMBRE_JOUEURS] = entry(nombre_joueurs);
-  table[IA_SLOT_NOMBRE_JOUEURS_LICE] = entry(two);
-  table[IA_SLOT_NOMBRE_TOURS] = entry(two);
-  table[IA_SLOT_TOUR_COURANT] = entry(one);
-  table[IA_SLOT_LARGEUR_CARTE] = entry(largeur_carte);
-  table[IA_SLOT_HAUTEUR_CARTE] = entry(hauteur_carte);
-  table[IA_SLOT_DEPLACEMENTS_RESTANTS] = entry(two);
-  table[IA_SLOT_POSITION_X] = entry(by_player);
-  table[IA_SLOT_POSITION_Y] = entry(by_player);
-  table[IA_SLOT_PUISSANCE_JOUEUR] = entry(by_player);
-  table[IA_SLOT_INFO_JOUEUR_A] = entry(one);
-  table[IA_SLOT_INFO_JOUEUR_B] = entry(one);
+  IA_FILL_SERVICE_TABLE(table, answers);
 }
 
 template <class T>

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "host/service_catalog.h"
 #include "ia/host_api.h"
 
 #ifdef _WIN32
@@ -75,7 +76,12 @@ int32_t own_x = 3;
 int32_t own_y = 3;
 int32_t current_turn = 0;
 
-int32_t answer_zero() { return 0; }
+// The answers, named as the services; the services not modelled here
+// (the bomb's power and delay: no bomb is ever dropped on this board)
+// answer 0.
+namespace answers {
+using namespace ia::services::zero_answers;
+
 int32_t contenu_case(int32_t x, int32_t y) {
   if (x == own_x && y == own_y) return kOwnId;
   if (x == 0 && y == 0) return 0;  // the other player, in a corner
@@ -91,43 +97,29 @@ int32_t aller_xy(int32_t x, int32_t y) {
   own_y = y;
   return 1;
 }
-int32_t one() { return 1; }
-int32_t moves() { return 4; }
-int32_t size() { return kSize; }
-int32_t players() { return kPlayers; }
-int32_t own_id() { return kOwnId; }
-int32_t turns() { return 100; }
-int32_t turn_now() { return current_turn; }
+int32_t peut_poser_bombe() { return 1; }
+int32_t poser_bombe() { return 1; }
+int32_t mon_id() { return kOwnId; }
+int32_t nombre_joueurs() { return kPlayers; }
+int32_t nombre_joueurs_lice() { return kPlayers; }
+int32_t nombre_tours() { return 100; }
+int32_t tour_courant() { return current_turn; }
+int32_t largeur_carte() { return kSize; }
+int32_t hauteur_carte() { return kSize; }
+int32_t deplacements_restants() { return 4; }
 int32_t position_x(int32_t player) { return player == kOwnId ? own_x : 0; }
 int32_t position_y(int32_t player) { return player == kOwnId ? own_y : 0; }
-int32_t power(int32_t) { return 6; }
-int32_t alive(int32_t) { return 1; }
+int32_t puissance_joueur(int32_t) { return 6; }
+int32_t info_joueur_a(int32_t) { return 1; }
+int32_t info_joueur_b(int32_t) { return 1; }
 
-template <class Fn>
-ia_service as_entry(Fn fn) {
-  return reinterpret_cast<ia_service>(fn);
-}
+}  // namespace answers
+
+int32_t answer_zero() { return 0; }
 
 std::vector<ia_service> make_table() {
-  std::vector<ia_service> table(IA_SERVICE_TABLE_SIZE, as_entry(answer_zero));
-  table[IA_SLOT_CONTENU_CASE] = as_entry(contenu_case);
-  table[IA_SLOT_ALLER_XY] = as_entry(aller_xy);
-  table[IA_SLOT_DISTANCE] = as_entry(distance);
-  table[IA_SLOT_PEUT_POSER_BOMBE] = as_entry(one);
-  table[IA_SLOT_POSER_BOMBE] = as_entry(one);
-  table[IA_SLOT_MON_ID] = as_entry(own_id);
-  table[IA_SLOT_NOMBRE_JOUEURS] = as_entry(players);
-  table[IA_SLOT_NOMBRE_JOUEURS_LICE] = as_entry(players);
-  table[IA_SLOT_NOMBRE_TOURS] = as_entry(turns);
-  table[IA_SLOT_TOUR_COURANT] = as_entry(turn_now);
-  table[IA_SLOT_LARGEUR_CARTE] = as_entry(size);
-  table[IA_SLOT_HAUTEUR_CARTE] = as_entry(size);
-  table[IA_SLOT_DEPLACEMENTS_RESTANTS] = as_entry(moves);
-  table[IA_SLOT_POSITION_X] = as_entry(position_x);
-  table[IA_SLOT_POSITION_Y] = as_entry(position_y);
-  table[IA_SLOT_PUISSANCE_JOUEUR] = as_entry(power);
-  table[IA_SLOT_INFO_JOUEUR_A] = as_entry(alive);
-  table[IA_SLOT_INFO_JOUEUR_B] = as_entry(one);
+  std::vector<ia_service> table(IA_SERVICE_TABLE_SIZE, reinterpret_cast<ia_service>(&answer_zero));
+  IA_FILL_SERVICE_TABLE(table.data(), answers);
   return table;
 }
 

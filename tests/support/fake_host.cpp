@@ -4,24 +4,13 @@
 #include <stdexcept>
 #include <utility>
 
+#include "host/service_catalog.h"
+
 namespace ia_test {
 namespace {
 
 constexpr int kInstances = 2;
 FakeHost* instances[kInstances] = {};
-
-// How many integers each slot takes; -1 for the slots the player never calls.
-constexpr std::array<int, IA_SERVICE_TABLE_SIZE> kArity = {
-    2, 2, 2, 2, 2,                  // 0-4: cell services
-    -1, -1, -1, -1, -1, -1,         // 5-10
-    0, 0, 0, 0, 0, 0, 0,            // 11-17
-    -1, -1, -1, -1, -1, -1,         // 18-23
-    0, 0,                           // 24-25
-    -1,                             // 26
-    0, 1, 1, 1, 1,                  // 27-31
-    -1,                             // 32
-    1,                              // 33
-};
 
 template <int Host, int Slot>
 std::int32_t serve0() {
@@ -40,9 +29,9 @@ std::int32_t serve2(std::int32_t a, std::int32_t b) {
 // stores it; the player casts it back to the shape of its slot.
 template <int Host, int Slot>
 ia_service entry() {
-  if constexpr (kArity[Slot] == 2) {
+  if constexpr (ia::services::arity(Slot) == 2) {
     return reinterpret_cast<ia_service>(&serve2<Host, Slot>);
-  } else if constexpr (kArity[Slot] == 1) {
+  } else if constexpr (ia::services::arity(Slot) == 1) {
     return reinterpret_cast<ia_service>(&serve1<Host, Slot>);
   } else {
     return reinterpret_cast<ia_service>(&serve0<Host, Slot>);
@@ -88,29 +77,8 @@ std::int32_t AnswerSequence::next() {
 }
 
 std::string service_name(int slot) {
-  switch (slot) {
-    case IA_SLOT_CONTENU_CASE: return "contenu_case";
-    case IA_SLOT_ALLER_XY: return "aller_xy";
-    case IA_SLOT_DISTANCE: return "distance";
-    case IA_SLOT_PUISSANCE_BOMBE: return "puissance_bombe";
-    case IA_SLOT_DELAI_BOMBE: return "delai_bombe";
-    case IA_SLOT_PEUT_POSER_BOMBE: return "peut_poser_bombe";
-    case IA_SLOT_POSER_BOMBE: return "poser_bombe";
-    case IA_SLOT_MON_ID: return "mon_id";
-    case IA_SLOT_NOMBRE_JOUEURS: return "nombre_joueurs";
-    case IA_SLOT_NOMBRE_JOUEURS_LICE: return "nombre_joueurs_lice";
-    case IA_SLOT_NOMBRE_TOURS: return "nombre_tours";
-    case IA_SLOT_TOUR_COURANT: return "tour_courant";
-    case IA_SLOT_LARGEUR_CARTE: return "largeur_carte";
-    case IA_SLOT_HAUTEUR_CARTE: return "hauteur_carte";
-    case IA_SLOT_DEPLACEMENTS_RESTANTS: return "deplacements_restants";
-    case IA_SLOT_POSITION_X: return "position_x";
-    case IA_SLOT_POSITION_Y: return "position_y";
-    case IA_SLOT_PUISSANCE_JOUEUR: return "puissance_joueur";
-    case IA_SLOT_INFO_JOUEUR_A: return "info_joueur_a";
-    case IA_SLOT_INFO_JOUEUR_B: return "info_joueur_b";
-    default: return "unused_slot_" + std::to_string(slot);
-  }
+  const char* name = ia::services::name(slot);
+  return name != nullptr ? name : "unused_slot_" + std::to_string(slot);
 }
 
 FakeHost::FakeHost() : instance_(claim_instance(this)), table_(table_for(instance_)) {
@@ -149,8 +117,11 @@ int FakeHost::count(const std::string& service) const {
 
 std::int32_t FakeHost::serve(int slot, std::vector<std::int32_t> args) {
   calls_.push_back(HostCall{service_name(slot), args});
-  if (on_call) on_call(calls_.back());
-  return answer(slot, args);
+  const std::size_t index = calls_.size() - 1;
+  if (on_call) on_call(calls_[index]);
+  const std::int32_t result = answer(slot, args);
+  if (index < calls_.size()) calls_[index].answer = result;  // on_call may have cleared the log
+  return result;
 }
 
 FakePlayer* FakeHost::player(std::int32_t index) {
@@ -214,7 +185,9 @@ std::int32_t FakeHost::answer(int slot, const std::vector<std::int32_t>& args) {
     case IA_SLOT_INFO_JOUEUR_A: return player_field(&FakePlayer::info_a);
     case IA_SLOT_INFO_JOUEUR_B: return player_field(&FakePlayer::info_b);
     default:
-      ++faults_;
+      // A service this host does not model answers 0; a slot outside the
+      // list must never be called.
+      if (!ia::services::is_used(slot)) ++faults_;
       return 0;
   }
 }

@@ -24,6 +24,7 @@ namespace ia_test {
 struct HostCall {
   std::string service;
   std::vector<std::int32_t> args;
+  std::int32_t answer = 0;  // set once answered (on_call runs before)
   // "distance(1,0)", "deplacements_restants()".
   std::string text() const;
 };

@@ -2,8 +2,7 @@
 // standard output and error go to a file the arena measures, and it talks to
 // the arena over two dedicated pipes (its standard input is empty). The pipe
 // ends are passed by number: `program --pipes <read end> <write end>`.
-#ifndef ARENA_CORE_CHILD_PROCESS_H
-#define ARENA_CORE_CHILD_PROCESS_H
+#pragma once
 
 #include <chrono>
 #include <cstdint>
@@ -77,5 +76,3 @@ class ChildProcess {
 };
 
 }  // namespace arena::platform
-
-#endif

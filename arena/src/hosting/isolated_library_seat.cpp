@@ -5,6 +5,7 @@
 
 #include "hosting/library_seat.h"
 #include "hosting/platform.h"
+#include "hosting/services.h"
 #include "rules/errors.h"
 #include "rules/printable.h"
 
@@ -161,19 +162,12 @@ bool IsolatedLibrarySeat::send_snapshot(PlayerPort& port) {
 
 bool IsolatedLibrarySeat::answer_action(PlayerPort& port, bool& broken) {
   protocol::PayloadReader reader(in_.payload());
-  std::int32_t action = 0;
+  std::int32_t slot = 0;
   std::int32_t x = 0;
   std::int32_t y = 0;
-  if (!reader.word(action) || !reader.word(x) || !reader.word(y)) {
-    broken = true;
-    return false;
-  }
   std::int32_t result = 0;
-  if (action == static_cast<std::int32_t>(protocol::Action::kMove)) {
-    result = port.aller_xy(x, y);
-  } else if (action == static_cast<std::int32_t>(protocol::Action::kDrop)) {
-    result = port.poser_bombe();
-  } else {
+  if (!reader.word(slot) || !reader.word(x) || !reader.word(y) || !is_action(slot) ||
+      !services::call(port, slot, x, y, result)) {
     broken = true;
     return false;
   }

@@ -7,8 +7,7 @@
 // query's answer (QuerySnapshot); the child answers the library's queries
 // from it and sends only the actions (aller_xy, poser_bombe), which the arena
 // plays through the real PlayerPort. A turn costs 1 + (actions) round trips.
-#ifndef ARENA_CORE_ISOLATED_LIBRARY_SEAT_H
-#define ARENA_CORE_ISOLATED_LIBRARY_SEAT_H
+#pragma once
 
 #include <chrono>
 #include <cstdint>
@@ -94,5 +93,3 @@ class IsolatedLibrarySeat final : public Seat {
 };
 
 }  // namespace arena
-
-#endif

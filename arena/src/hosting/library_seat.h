@@ -4,8 +4,7 @@
 // temporary folder), so two seats of one library keep separate globals; the
 // copy is removed when the seat goes. Everything the library prints during
 // init_ia and tour goes to the seat's trace file.
-#ifndef ARENA_CORE_LIBRARY_SEAT_H
-#define ARENA_CORE_LIBRARY_SEAT_H
+#pragma once
 
 #include <filesystem>
 #include <memory>
@@ -82,5 +81,3 @@ class LibrarySeat final : public Seat {
 };
 
 }  // namespace arena
-
-#endif

@@ -1,8 +1,7 @@
 // Makes the seat of a player library: in a child process (the default, see
 // isolated_library_seat.h), or loaded in the arena's own process, which is
 // faster but leaves the arena at the mercy of the library.
-#ifndef ARENA_CORE_LIBRARY_SEATS_H
-#define ARENA_CORE_LIBRARY_SEATS_H
+#pragma once
 
 #include <filesystem>
 #include <memory>
@@ -23,5 +22,3 @@ std::unique_ptr<Seat> make_library_seat(const std::filesystem::path& library, co
                                         const LibrarySeatSettings& settings);
 
 }  // namespace arena
-
-#endif

@@ -1,7 +1,6 @@
 // One end of an anonymous pipe between the arena and a seat's child process:
 // exact reads and whole writes, nothing more.
-#ifndef ARENA_CORE_PIPE_END_H
-#define ARENA_CORE_PIPE_END_H
+#pragma once
 
 #include <cstddef>
 #include <cstdint>
@@ -51,5 +50,3 @@ class PipeEnd {
 };
 
 }  // namespace arena::platform
-
-#endif

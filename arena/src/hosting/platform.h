@@ -1,8 +1,7 @@
 // The few operating system services the arena needs, for Linux and Windows:
 // dynamic libraries, redirecting standard output, and where the running
 // program lives.
-#ifndef ARENA_CORE_PLATFORM_H
-#define ARENA_CORE_PLATFORM_H
+#pragma once
 
 #include <chrono>
 #include <cstdio>
@@ -66,5 +65,3 @@ class OutputFile {
 };
 
 }  // namespace arena::platform
-
-#endif

@@ -43,7 +43,7 @@ void* DynamicLibrary::symbol(const char* name) const { return dlsym(handle_, nam
 
 OutputFile::OutputFile(const std::filesystem::path& file) {
   fd_ = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd_ < 0) throw SetupError("cannot write the trace file '" + file.string() + "'");
+  if (fd_ < 0) throw SetupError("cannot write the trace file '" + file.string() + "'" + system_reason());
 }
 
 OutputFile::~OutputFile() { close(fd_); }

@@ -74,7 +74,7 @@ void* DynamicLibrary::symbol(const char* name) const {
 
 OutputFile::OutputFile(const std::filesystem::path& file) {
   fd_ = _wopen(file.wstring().c_str(), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY, _S_IREAD | _S_IWRITE);
-  if (fd_ < 0) throw SetupError("cannot write the trace file '" + file.string() + "'");
+  if (fd_ < 0) throw SetupError("cannot write the trace file '" + file.string() + "'" + system_reason());
 }
 
 OutputFile::~OutputFile() { _close(fd_); }

@@ -12,41 +12,28 @@ constexpr std::int32_t kFarOff = -1;
 }  // namespace
 
 void QuerySnapshot::capture(const PlayerPort& port) {
-  scalars_[kOwnId] = port.mon_id();
-  scalars_[kPlayers] = port.nombre_joueurs();
-  scalars_[kPlayersAlive] = port.nombre_joueurs_lice();
-  scalars_[kRoundLimit] = port.nombre_tours();
-  scalars_[kRound] = port.tour_courant();
-  scalars_[kWidth] = port.largeur_carte();
-  scalars_[kHeight] = port.hauteur_carte();
-  scalars_[kMovesLeft] = port.deplacements_restants();
-  scalars_[kCanDrop] = port.peut_poser_bombe();
-  off_board_ = {port.contenu_case(kFarOff, kFarOff), port.distance(kFarOff, kFarOff),
-                port.puissance_bombe(kFarOff, kFarOff), port.delai_bombe(kFarOff, kFarOff)};
-  no_player_ = {port.position_x(kFarOff), port.position_y(kFarOff), port.puissance_joueur(kFarOff),
-                port.info_joueur_a(kFarOff), port.info_joueur_b(kFarOff)};
+  using services::call;
+  using services::for_each_query;
+  for_each_query<0>([&](auto slot, std::size_t i) { scalars_[i] = call<decltype(slot)::value>(port); });
+  for_each_query<2>(
+      [&](auto slot, std::size_t i) { off_board_[i] = call<decltype(slot)::value>(port, kFarOff, kFarOff); });
+  for_each_query<1>(
+      [&](auto slot, std::size_t i) { no_player_[i] = call<decltype(slot)::value>(port, kFarOff); });
 
-  const std::int32_t height = scalars_[kHeight];
-  const std::int32_t width = scalars_[kWidth];
-  cells_.resize(static_cast<std::size_t>(height) * static_cast<std::size_t>(width) * kCellAnswerCount);
+  const std::int32_t rows = height();
+  const std::int32_t columns = width();
+  cells_.resize(static_cast<std::size_t>(rows) * static_cast<std::size_t>(columns) * kCellAnswers);
   auto cell = cells_.begin();
-  for (std::int32_t x = 0; x < height; ++x) {
-    for (std::int32_t y = 0; y < width; ++y) {
-      *cell++ = port.contenu_case(x, y);
-      *cell++ = port.distance(x, y);
-      *cell++ = port.puissance_bombe(x, y);
-      *cell++ = port.delai_bombe(x, y);
+  for (std::int32_t x = 0; x < rows; ++x) {
+    for (std::int32_t y = 0; y < columns; ++y) {
+      for_each_query<2>([&](auto slot, std::size_t) { *cell++ = call<decltype(slot)::value>(port, x, y); });
     }
   }
-  const std::int32_t players = scalars_[kPlayers];
-  players_.resize(static_cast<std::size_t>(players) * kPlayerAnswerCount);
+  const std::int32_t count = players();
+  players_.resize(static_cast<std::size_t>(count) * kPlayerAnswers);
   auto answer = players_.begin();
-  for (std::int32_t p = 0; p < players; ++p) {
-    *answer++ = port.position_x(p);
-    *answer++ = port.position_y(p);
-    *answer++ = port.puissance_joueur(p);
-    *answer++ = port.info_joueur_a(p);
-    *answer++ = port.info_joueur_b(p);
+  for (std::int32_t p = 0; p < count; ++p) {
+    for_each_query<1>([&](auto slot, std::size_t) { *answer++ = call<decltype(slot)::value>(port, p); });
   }
 }
 
@@ -59,14 +46,14 @@ void QuerySnapshot::append_words(std::vector<std::int32_t>& out) const {
 }
 
 bool QuerySnapshot::from_words(std::span<const std::int32_t> words) {
-  constexpr std::size_t kFixed = std::size_t{kScalarCount} + std::size_t{kCellAnswerCount} + kPlayerAnswerCount;
+  constexpr std::size_t kFixed = kScalars + kCellAnswers + kPlayerAnswers;
   if (words.size() < kFixed) return false;
-  const std::int64_t height = words[kHeight];
-  const std::int64_t width = words[kWidth];
-  const std::int64_t players = words[kPlayers];
-  if (height < 0 || width < 0 || players < 0 || players > kMaxPlayers || height * width > kMaxCells) return false;
-  const auto cell_words = static_cast<std::size_t>(height * width) * kCellAnswerCount;
-  const auto player_words = static_cast<std::size_t>(players) * kPlayerAnswerCount;
+  const std::int64_t rows = words[kHeight];
+  const std::int64_t columns = words[kWidth];
+  const std::int64_t count = words[kPlayers];
+  if (rows < 0 || columns < 0 || count < 0 || count > kMaxPlayers || rows * columns > kMaxCells) return false;
+  const auto cell_words = static_cast<std::size_t>(rows * columns) * kCellAnswers;
+  const auto player_words = static_cast<std::size_t>(count) * kPlayerAnswers;
   if (words.size() != kFixed + cell_words + player_words) return false;
 
   auto at = words.begin();
@@ -74,9 +61,9 @@ bool QuerySnapshot::from_words(std::span<const std::int32_t> words) {
     std::copy_n(at, n, into.begin());
     at += static_cast<std::ptrdiff_t>(n);
   };
-  take(scalars_, kScalarCount);
-  take(off_board_, kCellAnswerCount);
-  take(no_player_, kPlayerAnswerCount);
+  take(scalars_, kScalars);
+  take(off_board_, kCellAnswers);
+  take(no_player_, kPlayerAnswers);
   cells_.resize(cell_words);
   take(cells_, cell_words);
   players_.resize(player_words);

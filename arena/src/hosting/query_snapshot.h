@@ -1,17 +1,18 @@
 // Everything one player's queries can answer between two of its actions:
-// the services are pure functions of the game state, so a seat in a child
+// the queries are pure functions of the game state, so a seat in a child
 // process answers them from this copy, sent after every action, instead of
 // asking the arena once per call. Every answer is taken through PlayerPort,
 // off-board cells and invalid player indexes included, so the child answers
-// exactly what the port would.
-#ifndef ARENA_CORE_QUERY_SNAPSHOT_H
-#define ARENA_CORE_QUERY_SNAPSHOT_H
+// exactly what the port would. Which queries there are, and their arity
+// (none, a player, a cell), comes from the public header's list.
+#pragma once
 
 #include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "hosting/services.h"
 #include "rules/player_port.h"
 
 namespace arena {
@@ -26,53 +27,54 @@ class QuerySnapshot {
   void append_words(std::vector<std::int32_t>& out) const;
   bool from_words(std::span<const std::int32_t> words);
 
-  std::int32_t contenu_case(std::int32_t x, std::int32_t y) const { return cell(x, y, kContent); }
-  std::int32_t distance(std::int32_t x, std::int32_t y) const { return cell(x, y, kDistance); }
-  std::int32_t puissance_bombe(std::int32_t x, std::int32_t y) const { return cell(x, y, kBombPower); }
-  std::int32_t delai_bombe(std::int32_t x, std::int32_t y) const { return cell(x, y, kBombDelay); }
-  std::int32_t peut_poser_bombe() const { return scalar(kCanDrop); }
-  std::int32_t mon_id() const { return scalar(kOwnId); }
-  std::int32_t nombre_joueurs() const { return scalar(kPlayers); }
-  std::int32_t nombre_joueurs_lice() const { return scalar(kPlayersAlive); }
-  std::int32_t nombre_tours() const { return scalar(kRoundLimit); }
-  std::int32_t tour_courant() const { return scalar(kRound); }
-  std::int32_t largeur_carte() const { return scalar(kWidth); }
-  std::int32_t hauteur_carte() const { return scalar(kHeight); }
-  std::int32_t deplacements_restants() const { return scalar(kMovesLeft); }
-  std::int32_t position_x(std::int32_t p) const { return player(p, kX); }
-  std::int32_t position_y(std::int32_t p) const { return player(p, kY); }
-  std::int32_t puissance_joueur(std::int32_t p) const { return player(p, kPower); }
-  std::int32_t info_joueur_a(std::int32_t p) const { return player(p, kInfoA); }
-  std::int32_t info_joueur_b(std::int32_t p) const { return player(p, kInfoB); }
+  // The answer of the query at `slot`, with its arguments.
+  template <int slot>
+  std::int32_t answer() const {
+    return scalars_[index<slot, 0>()];
+  }
+  template <int slot>
+  std::int32_t answer(std::int32_t p) const {
+    constexpr std::size_t a = index<slot, 1>();
+    if (p < 0 || p >= players()) return no_player_[a];
+    return players_[static_cast<std::size_t>(p) * kPlayerAnswers + a];
+  }
+  template <int slot>
+  std::int32_t answer(std::int32_t x, std::int32_t y) const {
+    constexpr std::size_t a = index<slot, 2>();
+    if (x < 0 || y < 0 || x >= height() || y >= width()) return off_board_[a];
+    const auto at = static_cast<std::size_t>(x) * static_cast<std::size_t>(width()) + static_cast<std::size_t>(y);
+    return cells_[at * kCellAnswers + a];
+  }
 
  private:
-  enum Scalar : std::size_t {
-    kOwnId, kPlayers, kPlayersAlive, kRoundLimit, kRound, kWidth, kHeight, kMovesLeft, kCanDrop, kScalarCount
-  };
-  enum CellAnswer : std::size_t { kContent, kDistance, kBombPower, kBombDelay, kCellAnswerCount };
-  enum PlayerAnswer : std::size_t { kX, kY, kPower, kInfoA, kInfoB, kPlayerAnswerCount };
+  static constexpr std::size_t kScalars = services::query_count(0);
+  static constexpr std::size_t kPlayerAnswers = services::query_count(1);
+  static constexpr std::size_t kCellAnswers = services::query_count(2);
   // Boards past this many cells, or player counts past this, are refused.
   static constexpr std::int64_t kMaxCells = 1 << 20;
   static constexpr std::int64_t kMaxPlayers = 1 << 16;
+  // The queries that give the snapshot's own extents.
+  static constexpr std::size_t kHeight = services::query_index(IA_SLOT_HAUTEUR_CARTE);
+  static constexpr std::size_t kWidth = services::query_index(IA_SLOT_LARGEUR_CARTE);
+  static constexpr std::size_t kPlayers = services::query_index(IA_SLOT_NOMBRE_JOUEURS);
+  static_assert(services::arity_of(IA_SLOT_HAUTEUR_CARTE) == 0 && services::arity_of(IA_SLOT_LARGEUR_CARTE) == 0 &&
+                services::arity_of(IA_SLOT_NOMBRE_JOUEURS) == 0);
 
-  std::int32_t scalar(Scalar s) const { return scalars_[s]; }
-  std::int32_t cell(std::int32_t x, std::int32_t y, CellAnswer a) const {
-    if (x < 0 || y < 0 || x >= scalars_[kHeight] || y >= scalars_[kWidth]) return off_board_[a];
-    const auto at = static_cast<std::size_t>(x) * static_cast<std::size_t>(scalars_[kWidth]) + static_cast<std::size_t>(y);
-    return cells_[at * kCellAnswerCount + a];
+  template <int slot, int arity>
+  static constexpr std::size_t index() {
+    static_assert(!is_action(slot), "an action has no answer ahead of time");
+    static_assert(services::arity_of(slot) == arity, "not a query of this arity");
+    return services::query_index(slot);
   }
-  std::int32_t player(std::int32_t p, PlayerAnswer a) const {
-    if (p < 0 || p >= scalars_[kPlayers]) return no_player_[a];
-    return players_[static_cast<std::size_t>(p) * kPlayerAnswerCount + a];
-  }
+  std::int32_t height() const { return scalars_[kHeight]; }
+  std::int32_t width() const { return scalars_[kWidth]; }
+  std::int32_t players() const { return scalars_[kPlayers]; }
 
-  std::array<std::int32_t, kScalarCount> scalars_{};
-  std::array<std::int32_t, kCellAnswerCount> off_board_{};
-  std::array<std::int32_t, kPlayerAnswerCount> no_player_{};
-  std::vector<std::int32_t> cells_;    // kCellAnswerCount per cell, cell x * width + y
-  std::vector<std::int32_t> players_;  // kPlayerAnswerCount per player
+  std::array<std::int32_t, kScalars> scalars_{};
+  std::array<std::int32_t, kCellAnswers> off_board_{};
+  std::array<std::int32_t, kPlayerAnswers> no_player_{};
+  std::vector<std::int32_t> cells_;    // kCellAnswers per cell, cell x * width + y
+  std::vector<std::int32_t> players_;  // kPlayerAnswers per player
 };
 
 }  // namespace arena
-
-#endif

@@ -3,8 +3,7 @@
 // ends come from the same build): its kind, its payload's word count, then
 // the payload. A turn is the arena's kTurn, then per action the child's
 // kAction and the arena's kActionResult, then the child's kCallDone.
-#ifndef ARENA_CORE_SEAT_PROTOCOL_H
-#define ARENA_CORE_SEAT_PROTOCOL_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -23,13 +22,11 @@ enum class Kind : std::int32_t {
   kLoadFailed,    // child: why not (text)
   kInit,          // arena: snapshot; the child calls init_ptr_fonctions and init_ia
   kTurn,          // arena: snapshot; the child calls tour
-  kAction,        // child: action, x, y (the library called aller_xy or poser_bombe)
+  kAction,        // child: the action's slot, then its arguments, 0 past its arity (x, y)
   kActionResult,  // arena: the action's answer, then a fresh snapshot
   kCallDone,      // child: the call's return value (the arena times the call itself)
   kQuit,          // arena: unload and end
 };
-
-enum class Action : std::int32_t { kMove = 1, kDrop = 2 };
 
 // Payloads past this many words are refused (a snapshot of the largest
 // board is far smaller).
@@ -77,5 +74,3 @@ class PayloadReader {
 };
 
 }  // namespace arena::protocol
-
-#endif

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <mutex>
 
-namespace arena::app {
+namespace arena {
 namespace {
 
 std::mutex& seat_call_lock() {
@@ -36,4 +36,4 @@ void SerializedSeat::copy_forfeit() {
   if (inner_->forfeit_reason() && !forfeit_reason()) forfeit(*inner_->forfeit_reason());
 }
 
-}  // namespace arena::app
+}  // namespace arena

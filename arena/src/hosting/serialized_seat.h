@@ -4,14 +4,13 @@
 // (and the libraries share the C runtime's generator); matches on several
 // threads wrap those seats in this one, and only their calls wait for each
 // other: the engine and the bots still run in parallel.
-#ifndef ARENA_APP_SERIALIZED_SEAT_H
-#define ARENA_APP_SERIALIZED_SEAT_H
+#pragma once
 
 #include <memory>
 
 #include "rules/seat.h"
 
-namespace arena::app {
+namespace arena {
 
 class SerializedSeat final : public Seat {
  public:
@@ -33,6 +32,4 @@ class SerializedSeat final : public Seat {
   std::chrono::nanoseconds last_wait_{0};
 };
 
-}  // namespace arena::app
-
-#endif
+}  // namespace arena

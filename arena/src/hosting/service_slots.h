@@ -1,10 +1,10 @@
 // The slot layout of the library's service table, for any object that
-// answers the 20 services under their own names (PlayerPort in the arena,
-// the child process's port in a seat helper). The table's entries are plain
-// functions without a context argument, so each asks `current()` for the
-// object it serves; with none, every service answers 0.
-#ifndef ARENA_CORE_SERVICE_SLOTS_H
-#define ARENA_CORE_SERVICE_SLOTS_H
+// answers the services under their own names (PlayerPort in the arena, the
+// seat helper's ChildPort), derived from the public header's list. The
+// table's entries are plain functions without a context argument, so each
+// asks `current()` for the object it serves; with none, every service
+// answers 0.
+#pragma once
 
 #include <array>
 #include <cstdint>
@@ -19,26 +19,10 @@ class ServiceSlots {
   static std::array<ia_service, IA_SERVICE_TABLE_SIZE> table() {
     std::array<ia_service, IA_SERVICE_TABLE_SIZE> t{};
     t.fill(entry(&unused_slot));
-    t[IA_SLOT_CONTENU_CASE] = entry(&serve2<&Served::contenu_case>);
-    t[IA_SLOT_ALLER_XY] = entry(&serve2<&Served::aller_xy>);
-    t[IA_SLOT_DISTANCE] = entry(&serve2<&Served::distance>);
-    t[IA_SLOT_PUISSANCE_BOMBE] = entry(&serve2<&Served::puissance_bombe>);
-    t[IA_SLOT_DELAI_BOMBE] = entry(&serve2<&Served::delai_bombe>);
-    t[IA_SLOT_PEUT_POSER_BOMBE] = entry(&serve0<&Served::peut_poser_bombe>);
-    t[IA_SLOT_POSER_BOMBE] = entry(&serve0<&Served::poser_bombe>);
-    t[IA_SLOT_MON_ID] = entry(&serve0<&Served::mon_id>);
-    t[IA_SLOT_NOMBRE_JOUEURS] = entry(&serve0<&Served::nombre_joueurs>);
-    t[IA_SLOT_NOMBRE_JOUEURS_LICE] = entry(&serve0<&Served::nombre_joueurs_lice>);
-    t[IA_SLOT_NOMBRE_TOURS] = entry(&serve0<&Served::nombre_tours>);
-    t[IA_SLOT_TOUR_COURANT] = entry(&serve0<&Served::tour_courant>);
-    t[IA_SLOT_LARGEUR_CARTE] = entry(&serve0<&Served::largeur_carte>);
-    t[IA_SLOT_HAUTEUR_CARTE] = entry(&serve0<&Served::hauteur_carte>);
-    t[IA_SLOT_DEPLACEMENTS_RESTANTS] = entry(&serve0<&Served::deplacements_restants>);
-    t[IA_SLOT_POSITION_X] = entry(&serve1<&Served::position_x>);
-    t[IA_SLOT_POSITION_Y] = entry(&serve1<&Served::position_y>);
-    t[IA_SLOT_PUISSANCE_JOUEUR] = entry(&serve1<&Served::puissance_joueur>);
-    t[IA_SLOT_INFO_JOUEUR_A] = entry(&serve1<&Served::info_joueur_a>);
-    t[IA_SLOT_INFO_JOUEUR_B] = entry(&serve1<&Served::info_joueur_b>);
+#define ARENA_SLOT_ENTRY_(slot_, NAME, name, arity, args) \
+  t[IA_SLOT_##NAME] = entry(&IA_PP_CAT(serve, arity)<&Served::name>);
+    IA_SERVICES(ARENA_SLOT_ENTRY_)
+#undef ARENA_SLOT_ENTRY_
     return t;
   }
 
@@ -75,5 +59,3 @@ class ServiceSlots {
 };
 
 }  // namespace arena
-
-#endif

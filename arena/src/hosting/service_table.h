@@ -2,8 +2,7 @@
 // plain functions without a context argument, so they serve the player that
 // the calling thread is currently running a library call for; a thread plays
 // one library call at a time, and several threads may play matches at once.
-#ifndef ARENA_CORE_SERVICE_TABLE_H
-#define ARENA_CORE_SERVICE_TABLE_H
+#pragma once
 
 #include "ia/host_api.h"
 #include "rules/player_port.h"
@@ -30,5 +29,3 @@ class ServingScope {
 };
 
 }  // namespace arena
-
-#endif

@@ -4,8 +4,7 @@
 // keeps the reason. One thread per watchdog; it wakes every poll interval
 // rather than being woken at each call's start, which would cost a thread
 // switch per call (a call ends at most one interval past its limit).
-#ifndef ARENA_CORE_WATCHDOG_H
-#define ARENA_CORE_WATCHDOG_H
+#pragma once
 
 #include <chrono>
 #include <condition_variable>
@@ -56,5 +55,3 @@ class Watchdog {
 };
 
 }  // namespace arena
-
-#endif

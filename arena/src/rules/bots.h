@@ -1,8 +1,7 @@
 // The built-in players. They act through a PlayerPort like any library and
 // draw every random choice from their own generator, seeded from the match
 // seed and the seat, so a match of bots replays exactly.
-#ifndef ARENA_CORE_BOTS_H
-#define ARENA_CORE_BOTS_H
+#pragma once
 
 #include <cstdint>
 #include <memory>
@@ -20,5 +19,3 @@ bool is_bot_name(std::string_view name);
 std::unique_ptr<Seat> make_bot(std::string_view name, std::uint64_t seed);
 
 }  // namespace arena
-
-#endif

@@ -10,14 +10,14 @@ namespace arena {
 
 std::int32_t terrain_code(Terrain t) {
   switch (t) {
-    case Terrain::kEmpty: return code::kEmpty;
-    case Terrain::kWall: return code::kWall;
-    case Terrain::kBlock: return code::kBlock;
-    case Terrain::kBonusBomb: return code::kBonusBomb;
-    case Terrain::kBonusPower: return code::kBonusPower;
-    case Terrain::kBonusMove: return code::kBonusMove;
+    case Terrain::kEmpty: return CASE_VIDE;
+    case Terrain::kWall: return CASE_MUR;
+    case Terrain::kBlock: return CASE_BLOC;
+    case Terrain::kBonusBomb: return CASE_BONUS_BOMBE;
+    case Terrain::kBonusPower: return CASE_BONUS_PUISSANCE;
+    case Terrain::kBonusMove: return CASE_BONUS_DEPLACEMENT;
   }
-  return code::kEmpty;
+  return CASE_VIDE;
 }
 
 std::string config_error(const GameConfig& c) {
@@ -138,16 +138,16 @@ int Game::occupant(int cell) const {
 }
 
 std::int32_t Game::content_code(int x, int y) const {
-  if (!on_board(x, y)) return code::kWall;
+  if (!on_board(x, y)) return CASE_MUR;
   return content_code(index(x, y));
 }
 
 std::int32_t Game::content_code(int cell) const {
   const unsigned mask = occupants_[at(cell)];
   const bool bomb = bomb_at_[at(cell)] != kNoBomb;
-  if (mask != 0) return bomb ? code::kBombAndPlayer : std::countr_zero(mask);
-  if (bomb) return code::kBomb;
-  if (fire_[at(cell)] != 0) return code::kFire;
+  if (mask != 0) return bomb ? CASE_BOMBE_JOUEUR : std::countr_zero(mask);
+  if (bomb) return CASE_BOMBE;
+  if (fire_[at(cell)] != 0) return CASE_FEU;
   return terrain_code(terrain_[at(cell)]);
 }
 

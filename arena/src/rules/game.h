@@ -8,13 +8,14 @@
 //
 // Nothing here allocates once the game is built: every per-round buffer is
 // sized for the board at reset() and reused.
-#ifndef ARENA_CORE_GAME_H
-#define ARENA_CORE_GAME_H
+#pragma once
 
 #include <cstdint>
 #include <span>
 #include <string>
 #include <vector>
+
+#include "ia/host_api.h"
 
 namespace arena {
 
@@ -25,19 +26,6 @@ inline constexpr int kBombFuse = 4;
 inline constexpr int kStartPower = 6;
 inline constexpr int kStartBombs = 1;
 inline constexpr int kPowerBonusStep = 2;
-
-// The content codes that contenu_case answers; 0..players-1 are players.
-namespace code {
-inline constexpr std::int32_t kEmpty = 100;
-inline constexpr std::int32_t kWall = 101;
-inline constexpr std::int32_t kBlock = 102;
-inline constexpr std::int32_t kBonusBomb = 104;
-inline constexpr std::int32_t kBonusPower = 105;
-inline constexpr std::int32_t kBonusMove = 106;
-inline constexpr std::int32_t kFire = 108;
-inline constexpr std::int32_t kBomb = 109;
-inline constexpr std::int32_t kBombAndPlayer = 110;
-}  // namespace code
 
 enum class Terrain : std::uint8_t { kEmpty, kWall, kBlock, kBonusBomb, kBonusPower, kBonusMove };
 
@@ -92,7 +80,7 @@ enum class EventKind : std::uint8_t {
   kDrop,            // player dropped a bomb on cell; value = power
   kExplosion,       // player's bomb at cell exploded; value = power, other = 1 when set off by another
   kBonusTaken,      // player took the bonus at cell; value = its code
-  kBlockDestroyed,  // player's bomb destroyed the block at cell; value = revealed code (100: none)
+  kBlockDestroyed,  // player's bomb destroyed the block at cell; value = revealed code (CASE_VIDE: none)
   kBonusDestroyed,  // player's bomb destroyed the bonus at cell; value = its code
   kDeath,           // player died at cell; other = killer (the bomb's owner)
   kForfeit,         // player left the game (its seat could not go on)
@@ -172,7 +160,8 @@ class Game {
   // What happened in the current round so far (cleared when a round begins).
   std::span<const Event> events() const { return events_; }
 
-  // The code contenu_case answers; 101 off the board.
+  // The code contenu_case answers (the public header's CASE_* names, or
+  // the index of a player); CASE_MUR off the board.
   std::int32_t content_code(int x, int y) const;
   std::int32_t content_code(int cell) const;
   // Empty, bonus or fire, with no bomb: where a path may go.
@@ -268,5 +257,3 @@ class Game {
 };
 
 }  // namespace arena
-
-#endif

@@ -1,7 +1,6 @@
 // Plays one match: the seats take their turns in index order each round, the
 // game resolves the bombs, observers (log, display) watch every round.
-#ifndef ARENA_CORE_MATCH_H
-#define ARENA_CORE_MATCH_H
+#pragma once
 
 #include <chrono>
 #include <memory>
@@ -84,5 +83,3 @@ class Match {
 };
 
 }  // namespace arena
-
-#endif

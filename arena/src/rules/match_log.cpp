@@ -11,9 +11,9 @@ using nlohmann::json;
 
 const char* bonus_name(int code_value) {
   switch (code_value) {
-    case code::kBonusBomb: return "bomb";
-    case code::kBonusPower: return "power";
-    case code::kBonusMove: return "move";
+    case CASE_BONUS_BOMBE: return "bomb";
+    case CASE_BONUS_PUISSANCE: return "power";
+    case CASE_BONUS_DEPLACEMENT: return "move";
     default: return nullptr;
   }
 }

@@ -1,7 +1,6 @@
 // The match log: JSON lines, one record per line, for replay viewers. The
 // record format is described in arena/README.md.
-#ifndef ARENA_CORE_MATCH_LOG_H
-#define ARENA_CORE_MATCH_LOG_H
+#pragma once
 
 #include <ostream>
 
@@ -21,5 +20,3 @@ class JsonLinesLog final : public MatchObserver {
 };
 
 }  // namespace arena
-
-#endif

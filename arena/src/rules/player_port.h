@@ -1,14 +1,21 @@
-// One player's side of the game: the services of the library's table, bound
-// to a game and a player index. Library seats reach it through the service
-// table; the built-in bots call it directly, so both play by the same rules.
-#ifndef ARENA_CORE_PLAYER_PORT_H
-#define ARENA_CORE_PLAYER_PORT_H
+// One player's side of the game: the arena's answers to the services of the
+// library's table, bound to a game and a player index. This is the one place
+// that says what each service answers, under the public header's names;
+// everything else in the arena derives from the header's list. Library
+// seats reach it through the service table; the built-in bots call it
+// directly, so both play by the same rules.
+#pragma once
 
 #include <cstdint>
 
+#include "ia/host_api.h"
 #include "rules/game.h"
 
 namespace arena {
+
+// The services that change the game: a move and a drop. Every other one
+// only reads it, so its answers hold until the next action.
+constexpr bool is_action(int slot) { return slot == IA_SLOT_ALLER_XY || slot == IA_SLOT_POSER_BOMBE; }
 
 class PlayerPort {
  public:
@@ -63,5 +70,3 @@ class PlayerPort {
 };
 
 }  // namespace arena
-
-#endif

@@ -3,8 +3,7 @@
 // these, seeded from the match seed, so a match without library seats replays
 // exactly. The C runtime's rand() belongs to the libraries and is never used
 // or seeded here.
-#ifndef ARENA_CORE_RNG_H
-#define ARENA_CORE_RNG_H
+#pragma once
 
 #include <cstdint>
 
@@ -45,5 +44,3 @@ inline std::uint64_t derive_seed(std::uint64_t seed, std::uint64_t stream) {
 }
 
 }  // namespace arena
-
-#endif

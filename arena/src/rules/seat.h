@@ -1,8 +1,7 @@
 // A seat: whoever plays one player of a match. The runner calls start() once
 // before the first round and play_turn() once per round while the player
 // lives; everything the seat does goes through its PlayerPort.
-#ifndef ARENA_CORE_SEAT_H
-#define ARENA_CORE_SEAT_H
+#pragma once
 
 #include <chrono>
 #include <optional>
@@ -19,7 +18,7 @@ class Seat {
 
   // Short label for boards and standings: "greedy", "ai:libia.so", ...
   virtual std::string label() const = 0;
-  // "library" or "bot".
+  // "library", "bot" or "human".
   virtual std::string kind() const = 0;
 
   virtual void start(PlayerPort& port) = 0;
@@ -52,5 +51,3 @@ class Seat {
 };
 
 }  // namespace arena
-
-#endif

@@ -1,6 +1,5 @@
 // The result of a match, seat by seat, and its text table.
-#ifndef ARENA_CORE_STANDINGS_H
-#define ARENA_CORE_STANDINGS_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -46,5 +45,3 @@ std::string fate_text(const Standings& standings, const SeatStanding& seat);
 std::string format_standings(const Standings& standings);
 
 }  // namespace arena
-
-#endif

@@ -1,6 +1,5 @@
 // Where the library the build made is found, for plain "ai" seats.
-#ifndef ARENA_APP_BUILT_LIBRARY_H
-#define ARENA_APP_BUILT_LIBRARY_H
+#pragma once
 
 #include <filesystem>
 
@@ -11,5 +10,3 @@ namespace arena::app {
 std::filesystem::path built_library_file();
 
 }  // namespace arena::app
-
-#endif

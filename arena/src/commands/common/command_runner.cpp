@@ -12,6 +12,10 @@ void print(std::FILE* stream, const std::string& text) {
   std::fflush(stream);
 }
 
+std::string file_error(const std::string& what, const std::filesystem::path& file) {
+  return what + " '" + file.string() + "'" + system_reason();
+}
+
 int run_command(const ParseOutcome& parsed, const std::function<int()>& run) {
   if (parsed.status == ParseOutcome::Status::kExit) {
     if (parsed.exit_code == 0) {

@@ -18,17 +18,21 @@ std::string parse_seat(const std::string& text, SeatSpec& seat) {
     seat = SeatSpec{SeatSpec::Kind::kLibrary, {}, std::filesystem::path(text.substr(3))};
     return {};
   }
+  if (text == "human") {
+    seat = SeatSpec{SeatSpec::Kind::kHuman, {}, {}};
+    return {};
+  }
   if (is_bot_name(text)) {
     seat = SeatSpec{SeatSpec::Kind::kBot, text, {}};
     return {};
   }
-  return "unknown seat '" + text + "' (use ai, ai:PATH, idle, random or greedy)";
+  return "unknown seat '" + text + "' (use ai, ai:PATH, human, idle, random or greedy)";
 }
 
 void add_seat_options(CLI::App& app, SeatArguments& arguments, const std::string& library_help) {
   app.add_option("-s,--seat", arguments.seats,
                  "A player, 1 to 4 of them in seat order (repeat, or separate with commas): ai (the library of "
-                 "--library), ai:PATH (a library file), idle, random or greedy [default: ai,ai,greedy,random]")
+                 "--library), ai:PATH (a library file), human (you, from the keyboard), idle, random or greedy [default: ai,ai,greedy,random]")
       ->delimiter(',')
       ->type_name("SEAT");
   app.add_option("-l,--library", arguments.library, library_help)->type_name("PATH");
@@ -92,6 +96,13 @@ ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const*
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     return {ParseOutcome::Status::kExit, 0, app.help()};
+  } catch (const CLI::ExtrasError& e) {
+    // CLI11 says "The following arguments were not expected: A B".
+    const std::string text = e.what();
+    const std::size_t colon = text.find(": ");
+    const std::string extras = colon == std::string::npos ? text : text.substr(colon + 2);
+    return {ParseOutcome::Status::kExit, 2,
+            extras + ": not an option nor a command of " + app.get_name() + " (see arena --help)"};
   } catch (const CLI::ParseError& e) {
     return {ParseOutcome::Status::kExit, 2, e.what()};
   }

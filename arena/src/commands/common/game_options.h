@@ -1,8 +1,7 @@
 // The command-line options a match and a tournament share: the seats, the
 // library, the board, and the limits of library seats. Each command adds
 // them where its help lists them and reads them back the same way.
-#ifndef ARENA_APP_GAME_OPTIONS_H
-#define ARENA_APP_GAME_OPTIONS_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -19,7 +18,7 @@ class App;
 namespace arena::app {
 
 struct SeatSpec {
-  enum class Kind { kDefaultLibrary, kLibrary, kBot } kind = Kind::kBot;
+  enum class Kind { kDefaultLibrary, kLibrary, kBot, kHuman } kind = Kind::kBot;
   std::string bot;                // kBot
   std::filesystem::path library;  // kLibrary
 };
@@ -30,7 +29,7 @@ struct ParseOutcome {
   std::string message;  // help text or the one-line error
 };
 
-// "ai", "ai:PATH", or a bot name; empty error when it parses.
+// "ai", "ai:PATH", "human" or a bot name; empty error when it parses.
 std::string parse_seat(const std::string& text, SeatSpec& seat);
 
 // What a match and a tournament both take from the command line.
@@ -75,5 +74,3 @@ ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const*
                                      const SeatArguments& arguments, GameOptions& options);
 
 }  // namespace arena::app
-
-#endif

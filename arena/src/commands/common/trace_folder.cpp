@@ -1,6 +1,7 @@
 #include "commands/common/trace_folder.h"
 
 #include <system_error>
+#include <utility>
 
 #include "rules/errors.h"
 
@@ -8,23 +9,47 @@ namespace arena::app {
 
 namespace fs = std::filesystem;
 
-fs::path create_trace_folder(const std::optional<fs::path>& given, const std::string& default_name) {
-  fs::path dir;
-  if (given) {
-    dir = *given;
-  } else {
-    std::error_code error;
-    dir = fs::temp_directory_path(error);
-    if (error) dir = fs::current_path();
-    dir /= default_name;
-  }
+void create_folder(const fs::path& folder) {
   std::error_code error;
-  fs::create_directories(dir, error);
-  if (error || !fs::is_directory(dir)) {
-    throw SetupError("cannot create the trace folder '" + dir.string() + "'" +
+  fs::create_directories(folder, error);
+  if (error || !fs::is_directory(folder)) {
+    throw SetupError("cannot create the trace folder '" + folder.string() + "'" +
                      (error ? ": " + error.message() : std::string()));
   }
-  return dir;
+}
+
+TraceFolder::TraceFolder(const std::optional<fs::path>& given, const std::string& default_name, bool remove_when_done) {
+  if (given) {
+    path_ = *given;
+  } else {
+    std::error_code error;
+    path_ = fs::temp_directory_path(error);
+    if (error) path_ = fs::current_path();
+    path_ /= default_name;
+  }
+  create_folder(path_);
+  remove_when_done_ = remove_when_done;
+}
+
+TraceFolder::~TraceFolder() { remove(); }
+
+TraceFolder::TraceFolder(TraceFolder&& other) noexcept
+    : path_(std::move(other.path_)), remove_when_done_(std::exchange(other.remove_when_done_, false)) {}
+
+TraceFolder& TraceFolder::operator=(TraceFolder&& other) noexcept {
+  if (this != &other) {
+    remove();
+    path_ = std::move(other.path_);
+    remove_when_done_ = std::exchange(other.remove_when_done_, false);
+  }
+  return *this;
+}
+
+void TraceFolder::remove() {
+  if (!remove_when_done_) return;
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+  remove_when_done_ = false;
 }
 
 }  // namespace arena::app

@@ -1,7 +1,6 @@
-// What the arena shows while a match runs: the board redrawn each round on a
-// terminal, or one line per round when the output goes to a file or a pipe.
-#ifndef ARENA_APP_DISPLAY_H
-#define ARENA_APP_DISPLAY_H
+// What the arena shows while a match runs when the output is a file or a
+// pipe: one line per round (live_view.h draws the board on a terminal).
+#pragma once
 
 #include <string>
 
@@ -9,21 +8,8 @@
 
 namespace arena::app {
 
-// The board as text, two characters a cell.
-std::string render_board(const Game& game);
-// One line about the round just played.
+// One line about the round just played; players are named P0..P3.
 std::string round_line(const Match& match);
-
-class LiveBoard final : public MatchObserver {
- public:
-  explicit LiveBoard(int delay_ms) : delay_ms_(delay_ms) {}
-  void on_start(const Match& match) override;
-  void on_round(const Match& match) override;
-
- private:
-  void draw(const Match& match, const std::string& last_line);
-  int delay_ms_;
-};
 
 class RoundLines final : public MatchObserver {
  public:
@@ -35,5 +21,3 @@ class RoundLines final : public MatchObserver {
 };
 
 }  // namespace arena::app
-
-#endif

@@ -1,84 +1,130 @@
 #include "commands/match/match_command.h"
 
+#include <cerrno>
+#include <csignal>
+#include <chrono>
 #include <cstdio>
+#include <optional>
 #include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "commands/common/built_library.h"
 #include "commands/common/command_runner.h"
+#include "commands/common/seat_factory.h"
 #include "commands/common/trace_folder.h"
 #include "commands/match/display.h"
+#include "commands/match/human_seat.h"
+#include "commands/match/live_view.h"
 #include "commands/match/match_options.h"
+#include "commands/match/stop_request.h"
+#include "commands/terminal/terminal.h"
 #include "commands/replay/replay_command.h"
-#include "hosting/library_seats.h"
 #include "hosting/platform.h"
-#include "rules/bots.h"
 #include "rules/errors.h"
 #include "rules/match.h"
 #include "rules/match_log.h"
-#include "rules/rng.h"
 #include "rules/printable.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using arena::SetupError;
-using arena::app::built_library_file;
 using arena::app::Options;
 using arena::app::print;
 using arena::app::SeatSpec;
 
-int run(const Options& options) {
-  std::optional<fs::path> default_library = options.library;
-  bool libraries = false;
-  for (const SeatSpec& s : options.seats) {
-    if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
-    libraries = libraries || s.kind != SeatSpec::Kind::kBot;
-  }
-  const fs::path traces = libraries ? arena::app::create_trace_folder(options.trace_dir, "arena-traces") : fs::path();
+// SIGINT or SIGTERM stopped the match; thrown once the screen is restored so
+// the seats are cleaned up before the program ends by that signal.
+struct Interrupted {
+  int signal;
+};
 
-  std::vector<std::unique_ptr<arena::Seat>> seats;
+// A human seat plays on the terminal it is started from, so it needs both
+// ends of it.
+void check_human_terminal(const Options& options) {
+  for (const SeatSpec& s : options.seats) {
+    if (s.kind != SeatSpec::Kind::kHuman) continue;
+    if (!arena::terminal::stdin_is_terminal()) {
+      throw SetupError("--seat human: standard input is not a terminal (the human plays from the keyboard)");
+    }
+    if (!arena::terminal::stdout_is_terminal()) {
+      throw SetupError("--seat human: standard output is not a terminal (the human needs to see the board)");
+    }
+    return;
+  }
+}
+
+int run(const Options& options) {
+  arena::app::SeatFactory factory = arena::app::SeatFactory::from_options(options);
+  bool humans = false;
+  for (const SeatSpec& s : options.seats) humans = humans || s.kind == SeatSpec::Kind::kHuman;
+  check_human_terminal(options);
+  const arena::app::TraceFolder traces = factory.has_libraries()
+                                             ? arena::app::TraceFolder(options.trace_dir, "arena-traces", false)
+                                             : arena::app::TraceFolder();
+
+  // The live view on a terminal (always with a human seat, who must see the
+  // board), or a line per round.
+  arena::app::StopRequest stop;
+  std::optional<arena::terminal::Screen> screen;
+  std::unique_ptr<arena::app::LiveView> live_view;
+  std::unique_ptr<arena::MatchObserver> round_lines;
+  if (humans || (!options.quiet && arena::terminal::stdout_is_terminal())) {
+    screen.emplace(arena::terminal::stdin_is_terminal());
+    const bool colour = arena::terminal::colour_wanted();
+    live_view = std::make_unique<arena::app::LiveView>(*screen, stop, options.delay_ms < 0 ? 80 : options.delay_ms,
+                                                       colour);
+  } else if (!options.quiet) {
+    round_lines = std::make_unique<arena::app::RoundLines>(options.delay_ms < 0 ? 0 : options.delay_ms);
+  }
+  std::optional<std::chrono::milliseconds> human_time_limit;
+  if (options.human_time_limit_s > 0) {
+    human_time_limit = std::chrono::milliseconds(static_cast<long long>(options.human_time_limit_s * 1000.0 + 0.5));
+  }
+  if (live_view) {
+    factory.set_human_seats([&] {
+      return std::make_unique<arena::app::HumanSeat>(*screen, *live_view, stop, human_time_limit);
+    });
+  }
+
+  std::vector<std::unique_ptr<arena::Seat>> seats = factory.make(options.game.seed, traces.path());
   std::vector<std::string> trace_lines;
   for (std::size_t i = 0; i < options.seats.size(); ++i) {
-    const SeatSpec& wanted = options.seats[i];
-    if (wanted.kind == SeatSpec::Kind::kBot) {
-      seats.push_back(arena::make_bot(wanted.bot, arena::derive_seed(options.game.seed, 1 + i)));
-      continue;
-    }
-    const fs::path library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library;
-    const fs::path trace = traces / ("seat" + std::to_string(i) + ".txt");
-    seats.push_back(arena::make_library_seat(library, trace, arena::app::library_seat_settings(options)));
-    trace_lines.push_back("  seat " + std::to_string(i) + ": " + arena::printable(trace.string()) + "\n");
+    const SeatSpec::Kind kind = options.seats[i].kind;
+    if (kind != SeatSpec::Kind::kDefaultLibrary && kind != SeatSpec::Kind::kLibrary) continue;
+    trace_lines.push_back("  seat " + std::to_string(i) + ": " +
+                          arena::printable(arena::app::seat_trace_file(traces.path(), i).string()) + "\n");
   }
 
   arena::Match match(options.game, std::move(seats));
   std::ofstream log_stream;
   std::unique_ptr<arena::JsonLinesLog> log;
   if (options.log_file) {
+    errno = 0;
     log_stream.open(*options.log_file, std::ios::binary | std::ios::trunc);
-    if (!log_stream) throw SetupError("cannot write the match log '" + options.log_file->string() + "'");
+    if (!log_stream) throw SetupError(arena::app::file_error("cannot write the match log", *options.log_file));
     log = std::make_unique<arena::JsonLinesLog>(log_stream);
     match.add_observer(*log);
   }
   std::unique_ptr<arena::replay::ReplayRecorder> replay;
   if (options.replay_file) {
-    replay = std::make_unique<arena::replay::ReplayRecorder>(*options.replay_file, traces);
+    replay = std::make_unique<arena::replay::ReplayRecorder>(*options.replay_file, traces.path());
     match.add_observer(*replay);
   }
-  std::unique_ptr<arena::MatchObserver> display;
-  if (!options.quiet) {
-    if (arena::platform::stdout_is_terminal()) {
-      display = std::make_unique<arena::app::LiveBoard>(options.delay_ms < 0 ? 80 : options.delay_ms);
-    } else {
-      display = std::make_unique<arena::app::RoundLines>(options.delay_ms < 0 ? 0 : options.delay_ms);
-    }
-    match.add_observer(*display);
-  }
+  if (live_view) match.add_observer(*live_view);
+  if (round_lines) match.add_observer(*round_lines);
 
-  const arena::Standings standings = match.run();
-  std::string out = "\n" + arena::format_standings(standings);
+  match.start();
+  while (!stop.requested && match.play_round()) {
+  }
+  const arena::Standings standings = match.finish();
+  screen.reset();  // back to the normal screen before anything is printed
+  if (stop.interrupted) throw Interrupted{arena::terminal::stop_signal() != 0 ? arena::terminal::stop_signal() : SIGINT};
+
+  std::string out = "\n";
+  if (stop.requested) out += "Stopped after round " + std::to_string(standings.rounds) + " (q); the standings so far:\n";
+  out += arena::format_standings(standings);
   if (!trace_lines.empty()) {
     out += "Library output:\n";
     for (const std::string& line : trace_lines) out += line;
@@ -97,5 +143,9 @@ int run(const Options& options) {
 int arena::app::match_main(int argc, char** argv) {
   Options options;
   const auto parsed = arena::app::parse_options(argc, argv, options);
-  return arena::app::run_command(parsed, [&] { return run(options); });
+  try {
+    return arena::app::run_command(parsed, [&] { return run(options); });
+  } catch (const Interrupted& interrupted) {
+    arena::terminal::end_by_signal(interrupted.signal);
+  }
 }

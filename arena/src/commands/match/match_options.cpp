@@ -38,6 +38,10 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
                  "Pause after each round's board, in milliseconds [default: 80 on a terminal, 0 otherwise]")
       ->check(CLI::Range(0, 60000))
       ->type_name("MS");
+  app.add_option("--human-time-limit", options.human_time_limit_s,
+                 "Time a human seat gets for each turn; the turn ends when it runs out [default: none]")
+      ->check(CLI::Range(1.0, 86400.0))
+      ->type_name("SECONDS");
   app.add_flag("--in-process", options.in_process,
                "Load the libraries in the arena's own process (faster; a crash or a hang of a library then "
                "stops the arena) instead of one child process per library seat");

@@ -1,6 +1,5 @@
 // The command line of the arena.
-#ifndef ARENA_APP_OPTIONS_H
-#define ARENA_APP_OPTIONS_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -14,10 +13,9 @@ struct Options : GameOptions {
   std::optional<std::filesystem::path> replay_file;  // a replay page written after the match
   bool quiet = false;
   int delay_ms = -1;  // -1: a pause between redraws on a terminal only
+  double human_time_limit_s = 0;  // a human seat's time per turn; 0: none
 };
 
 ParseOutcome parse_options(int argc, const char* const* argv, Options& options);
 
 }  // namespace arena::app
-
-#endif

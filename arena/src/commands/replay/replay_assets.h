@@ -1,7 +1,6 @@
-// The replay page's files (arena/replay/), embedded at build time by
-// arena/replay/embed.cmake into a generated source.
-#ifndef ARENA_REPLAY_REPLAY_ASSETS_H
-#define ARENA_REPLAY_REPLAY_ASSETS_H
+// The replay page's files (arena/replay/) and the content codes, embedded at
+// build time by arena/replay/embed.cmake into a generated source.
+#pragma once
 
 #include <string_view>
 
@@ -10,7 +9,8 @@ namespace arena::replay::assets {
 extern const std::string_view kPageTemplate;  // replay.html, with @@NAME@@ markers
 extern const std::string_view kStyle;         // replay.css
 extern const std::string_view kScript;        // replay.js
+// "const CONTENT_CODES = { CASE_VIDE: 100, ... };", every entry of the
+// public header's IA_CONTENT_CODES, for the page's script to read.
+extern const std::string_view kContentCodes;
 
 }  // namespace arena::replay::assets
-
-#endif

@@ -1,5 +1,7 @@
 #include "commands/replay/replay_command.h"
 
+#include <cerrno>
+#include <cstring>
 #include <CLI/CLI.hpp>
 #include <cstdio>
 
@@ -60,8 +62,9 @@ int replay_main(int argc, const char* const* argv) {
 
 ReplayRecorder::ReplayRecorder(fs::path page, fs::path trace_folder, std::streamoff max_log_bytes)
     : page_(std::move(page)), trace_folder_(std::move(trace_folder)), max_log_bytes_(max_log_bytes) {
+  errno = 0;
   out_.open(page_, std::ios::binary | std::ios::trunc);
-  if (!out_) throw SetupError("cannot write the replay page '" + page_.string() + "'");
+  if (!out_) throw SetupError("cannot write the replay page '" + page_.string() + "'" + system_reason());
 }
 
 void ReplayRecorder::on_round(const Match& match) {
@@ -73,8 +76,9 @@ void ReplayRecorder::on_round(const Match& match) {
 void ReplayRecorder::write() {
   const std::string html = replay_from_log(text_.str(), trace_folder_);
   out_.write(html.data(), static_cast<std::streamsize>(html.size()));
+  errno = 0;
   out_.close();
-  if (!out_) throw SetupError("cannot write the replay page '" + page_.string() + "'");
+  if (!out_) throw SetupError("cannot write the replay page '" + page_.string() + "'" + system_reason());
 }
 
 }  // namespace arena::replay

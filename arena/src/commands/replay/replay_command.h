@@ -1,7 +1,6 @@
 // The arena's replay pages: `arena replay LOG [-o OUT] [-t DIR]`, and the
 // observer behind `--replay FILE` that makes one after a match.
-#ifndef ARENA_REPLAY_REPLAY_COMMAND_H
-#define ARENA_REPLAY_REPLAY_COMMAND_H
+#pragma once
 
 #include <filesystem>
 #include <fstream>
@@ -45,5 +44,3 @@ class ReplayRecorder final : public MatchObserver {
 };
 
 }  // namespace arena::replay
-
-#endif

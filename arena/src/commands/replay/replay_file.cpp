@@ -1,11 +1,14 @@
 #include "commands/replay/replay_file.h"
 
+#include <cerrno>
+#include <cstring>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "commands/common/trace_folder.h"
 #include "commands/replay/replay_log.h"
 #include "commands/replay/replay_page.h"
 #include "commands/replay/trace_turns.h"
@@ -26,7 +29,7 @@ json seat_trace(const json& data, int seat, const fs::path& trace_folder) {
   const json& header_seat = data["header"]["seats"][static_cast<std::size_t>(seat)];
   if (header_seat.value("kind", "") != "library") return nullptr;  // bots write no trace
   if (trace_folder.empty()) return note("no trace folder was given (arena replay --traces DIR)");
-  const fs::path file = trace_folder / ("seat" + std::to_string(seat) + ".txt");
+  const fs::path file = app::seat_trace_file(trace_folder, static_cast<std::size_t>(seat));
   std::error_code error;
   const std::uintmax_t size = fs::file_size(file, error);
   if (error) return note("no trace file " + file.string());
@@ -52,19 +55,22 @@ std::string replay_from_log(std::string_view log_text, const fs::path& trace_fol
 }
 
 std::string read_file(const fs::path& file) {
+  errno = 0;
   std::ifstream in(file, std::ios::binary);
+  if (!in) throw SetupError("cannot read '" + file.string() + "'" + system_reason());
   std::error_code error;
-  if (!in || fs::is_directory(file, error)) throw SetupError("cannot read '" + file.string() + "'");
+  if (fs::is_directory(file, error)) throw SetupError("cannot read '" + file.string() + "': " + std::strerror(EISDIR));
   std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) throw SetupError("cannot read '" + file.string() + "'");
+  if (in.bad()) throw SetupError("cannot read '" + file.string() + "'" + system_reason());
   return text;
 }
 
 void write_file(const fs::path& file, std::string_view text) {
+  errno = 0;
   std::ofstream out(file, std::ios::binary | std::ios::trunc);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  if (!out) throw SetupError("cannot write '" + file.string() + "'");
+  if (!out) throw SetupError("cannot write '" + file.string() + "'" + system_reason());
 }
 
 }  // namespace arena::replay

@@ -1,6 +1,5 @@
 // A replay page from a match log's text and the trace folder of its match.
-#ifndef ARENA_REPLAY_REPLAY_FILE_H
-#define ARENA_REPLAY_REPLAY_FILE_H
+#pragma once
 
 #include <filesystem>
 #include <string>
@@ -19,5 +18,3 @@ std::string read_file(const std::filesystem::path& file);
 void write_file(const std::filesystem::path& file, std::string_view text);
 
 }  // namespace arena::replay
-
-#endif

@@ -2,8 +2,7 @@
 // page embeds: {"header": {...}, "rounds": [...], "final": {...} or null,
 // "note": why the page holds fewer rounds than the log, or null}.
 // The page trusts what it is given, so everything it draws is checked here.
-#ifndef ARENA_REPLAY_REPLAY_LOG_H
-#define ARENA_REPLAY_REPLAY_LOG_H
+#pragma once
 
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -23,5 +22,3 @@ class LogError : public std::runtime_error {
 nlohmann::json read_match_log(std::string_view text);
 
 }  // namespace arena::replay
-
-#endif

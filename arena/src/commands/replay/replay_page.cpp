@@ -52,7 +52,7 @@ std::string script_safe_json(const nlohmann::json& value) {
 std::string replay_page(const nlohmann::json& data) {
   const std::string_view page = assets::kPageTemplate;
   std::string out;
-  out.reserve(page.size() + assets::kStyle.size() + assets::kScript.size() + 1024);
+  out.reserve(page.size() + assets::kStyle.size() + assets::kContentCodes.size() + assets::kScript.size() + 1024);
   std::size_t at = 0;
   for (;;) {
     const std::size_t open = page.find("@@", at);
@@ -66,6 +66,7 @@ std::string replay_page(const nlohmann::json& data) {
     } else if (name == "STYLE") {
       out.append(assets::kStyle);
     } else if (name == "SCRIPT") {
+      out.append(assets::kContentCodes);
       out.append(assets::kScript);
     } else if (name == "DATA") {
       out += script_safe_json(data);

@@ -1,7 +1,6 @@
 // The self-contained replay page: the template with the style, the script
 // and the match data inlined, so it opens without any network.
-#ifndef ARENA_REPLAY_REPLAY_PAGE_H
-#define ARENA_REPLAY_REPLAY_PAGE_H
+#pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,5 +16,3 @@ std::string replay_page(const nlohmann::json& data);
 std::string script_safe_json(const nlohmann::json& value);
 
 }  // namespace arena::replay
-
-#endif

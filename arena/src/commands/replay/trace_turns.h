@@ -1,7 +1,6 @@
 // A library seat's trace (seat<k>.txt) cut into its turns, for the replay
 // page: each turn starts with an empty line and a banner of 47 '#'.
-#ifndef ARENA_REPLAY_TRACE_TURNS_H
-#define ARENA_REPLAY_TRACE_TURNS_H
+#pragma once
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -26,5 +25,3 @@ std::string latin1_to_utf8(std::string_view bytes);
 nlohmann::json trace_by_round(std::string_view trace, int seat, const nlohmann::json& log_data);
 
 }  // namespace arena::replay
-
-#endif

@@ -1,8 +1,7 @@
 // A one-line progress bar for a long run, redrawn in place with '\r' on a
 // terminal, and silent when the stream is a file or a pipe (logs and
 // captured output stay clean).
-#ifndef ARENA_APP_PROGRESS_BAR_H
-#define ARENA_APP_PROGRESS_BAR_H
+#pragma once
 
 #include <chrono>
 #include <cstdio>
@@ -39,5 +38,3 @@ class ProgressBar {
 };
 
 }  // namespace arena::app
-
-#endif

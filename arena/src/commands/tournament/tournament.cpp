@@ -1,13 +1,13 @@
+#include <cerrno>
 #include "commands/tournament/tournament.h"
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
-#include <system_error>
 
-#include "commands/common/built_library.h"
 #include "commands/common/command_runner.h"
+#include "commands/common/seat_factory.h"
 #include "commands/common/trace_folder.h"
 #include "commands/tournament/progress_bar.h"
 #include "commands/tournament/tournament_formats.h"
@@ -28,6 +28,7 @@ std::string seat_text(const SeatSpec& s) {
   switch (s.kind) {
     case SeatSpec::Kind::kDefaultLibrary: return "ai";
     case SeatSpec::Kind::kLibrary: return "ai:" + printable(s.library.string());
+    case SeatSpec::Kind::kHuman: return "human";
     case SeatSpec::Kind::kBot: break;
   }
   return s.bot;
@@ -38,38 +39,18 @@ std::string seat_text(const SeatSpec& s) {
 std::ofstream open_output(const std::optional<fs::path>& file) {
   std::ofstream out;
   if (!file) return out;
+  errno = 0;
   out.open(*file, std::ios::binary | std::ios::trunc);
-  if (!out) throw SetupError("cannot write '" + file->string() + "'");
+  if (!out) throw SetupError(file_error("cannot write", *file));
   return out;
 }
 
 void write_output(std::ofstream& out, const std::optional<fs::path>& file, const std::string& text) {
   if (!file) return;
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  errno = 0;
   out.close();
-  if (!out) throw SetupError("cannot write '" + file->string() + "'");
-}
-
-// Removes the tournament's own trace folder when it goes, even after a
-// failed match, unless the traces are kept.
-class TraceFolder {
- public:
-  TraceFolder(fs::path dir, bool remove) : dir_(std::move(dir)), remove_(remove) {}
-  ~TraceFolder() {
-    std::error_code ignored;
-    if (remove_) fs::remove_all(dir_, ignored);
-  }
-  TraceFolder(const TraceFolder&) = delete;
-  TraceFolder& operator=(const TraceFolder&) = delete;
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-  bool remove_;
-};
-
-fs::path trace_root(const TournamentOptions& options) {
-  return create_trace_folder(options.trace_dir, "arena-tournament-" + std::to_string(platform::process_id()));
+  if (!out) throw SetupError(file_error("cannot write", *file));
 }
 
 std::string plan_line(const TournamentOptions& o, bool libraries) {
@@ -85,18 +66,17 @@ std::string plan_line(const TournamentOptions& o, bool libraries) {
 }
 
 int run(const TournamentOptions& options) {
-  bool libraries = false;
-  std::optional<fs::path> default_library = options.library;
-  for (const SeatSpec& s : options.seats) {
-    if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
-    libraries = libraries || s.kind != SeatSpec::Kind::kBot;
-  }
+  SeatFactory factory = SeatFactory::from_options(options);
+  const bool libraries = factory.has_libraries();
   std::ofstream csv = open_output(options.csv_file);
   std::ofstream json = open_output(options.json_file);
-  const TraceFolder traces(libraries ? trace_root(options) : fs::path(),
-                           libraries && !options.trace_dir && !options.keep_traces);
-  const TournamentSeats seats(options.seats, default_library, library_seat_settings(options), traces.path(),
-                              options.keep_traces);
+  // The tournament's own folder goes when it ends, even after a failed
+  // match, unless the traces are kept.
+  const TraceFolder traces =
+      libraries ? TraceFolder(options.trace_dir, "arena-tournament-" + std::to_string(platform::process_id()),
+                              !options.trace_dir && !options.keep_traces)
+                : TraceFolder();
+  const TournamentSeats seats(std::move(factory), traces.path(), options.keep_traces);
 
   // Nothing goes to standard output while matches run: an in-process library
   // seat's call points it at its trace file for a moment. The progress bar

@@ -1,7 +1,6 @@
 // `arena tournament`: many seeded matches between the same seats, played on
 // several threads, and a results table per kind of seat.
-#ifndef ARENA_APP_TOURNAMENT_H
-#define ARENA_APP_TOURNAMENT_H
+#pragma once
 
 namespace arena::app {
 
@@ -11,5 +10,3 @@ namespace arena::app {
 int tournament_main(int argc, char** argv);
 
 }  // namespace arena::app
-
-#endif

@@ -1,7 +1,6 @@
 // The tournament's results table as CSV and as JSON, with the same rows and
 // columns as the text table.
-#ifndef ARENA_APP_TOURNAMENT_FORMATS_H
-#define ARENA_APP_TOURNAMENT_FORMATS_H
+#pragma once
 
 #include <string>
 
@@ -16,5 +15,3 @@ std::string table_csv(const TournamentTable& table);
 std::string table_json(const TournamentTable& table);
 
 }  // namespace arena::app
-
-#endif

@@ -43,6 +43,11 @@ ParseOutcome parse_tournament_options(int argc, const char* const* argv, Tournam
   add_library_limit_options(app, options);
 
   const ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
+  for (const SeatSpec& seat : options.seats) {
+    if (parsed.status == ParseOutcome::Status::kRun && seat.kind == SeatSpec::Kind::kHuman) {
+      return {ParseOutcome::Status::kExit, 2, "--seat human: a tournament plays without anyone at the keyboard"};
+    }
+  }
   if (parsed.status == ParseOutcome::Status::kRun) {
     if (!csv.empty()) options.csv_file = std::filesystem::path(csv);
     if (!json.empty()) options.json_file = std::filesystem::path(json);

@@ -1,6 +1,5 @@
 // The command line of `arena tournament`.
-#ifndef ARENA_APP_TOURNAMENT_OPTIONS_H
-#define ARENA_APP_TOURNAMENT_OPTIONS_H
+#pragma once
 
 #include <filesystem>
 #include <optional>
@@ -22,5 +21,3 @@ struct TournamentOptions : GameOptions {
 ParseOutcome parse_tournament_options(int argc, const char* const* argv, TournamentOptions& options);
 
 }  // namespace arena::app
-
-#endif

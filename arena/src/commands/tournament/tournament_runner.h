@@ -1,7 +1,6 @@
 // Plays many seeded matches over worker threads and hands back their
 // standings in match order, whatever order the threads finished them in.
-#ifndef ARENA_APP_TOURNAMENT_RUNNER_H
-#define ARENA_APP_TOURNAMENT_RUNNER_H
+#pragma once
 
 #include <cstdint>
 #include <functional>
@@ -40,5 +39,3 @@ struct TournamentHooks {
 std::vector<Standings> play_tournament(const TournamentPlan& plan, const TournamentHooks& hooks);
 
 }  // namespace arena::app
-
-#endif

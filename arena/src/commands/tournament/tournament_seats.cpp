@@ -3,54 +3,22 @@
 #include <string>
 #include <system_error>
 
-#include "hosting/serialized_seat.h"
-#include "rules/bots.h"
-#include "rules/errors.h"
-#include "rules/rng.h"
-
 namespace arena::app {
 
 namespace fs = std::filesystem;
 
 TournamentSeats::TournamentSeats(std::vector<SeatSpec> specs, std::optional<fs::path> default_library,
                                  LibrarySeatSettings library_settings, fs::path trace_root, bool keep_traces)
-    : specs_(std::move(specs)),
-      default_library_(std::move(default_library)),
-      library_settings_(std::move(library_settings)),
-      trace_root_(std::move(trace_root)),
-      keep_traces_(keep_traces) {}
+    : TournamentSeats(SeatFactory(std::move(specs), std::move(default_library), std::move(library_settings)),
+                      std::move(trace_root), keep_traces) {}
 
-bool TournamentSeats::has_libraries() const {
-  for (const SeatSpec& s : specs_) {
-    if (s.kind != SeatSpec::Kind::kBot) return true;
-  }
-  return false;
-}
+TournamentSeats::TournamentSeats(SeatFactory factory, fs::path trace_root, bool keep_traces)
+    : factory_(std::move(factory)), trace_root_(std::move(trace_root)), keep_traces_(keep_traces) {}
 
 fs::path TournamentSeats::match_folder(int index) const { return trace_root_ / ("match-" + std::to_string(index)); }
 
 std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed) const {
-  std::vector<std::unique_ptr<Seat>> seats;
-  for (std::size_t i = 0; i < specs_.size(); ++i) {
-    const SeatSpec& wanted = specs_[i];
-    if (wanted.kind == SeatSpec::Kind::kBot) {
-      seats.push_back(make_bot(wanted.bot, derive_seed(seed, 1 + i)));
-      continue;
-    }
-    if (wanted.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_) {
-      throw SetupError("no library for the 'ai' seats");
-    }
-    const fs::path folder = match_folder(index);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error) throw SetupError("cannot create the trace folder '" + folder.string() + "': " + error.message());
-    const fs::path library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library_;
-    const fs::path trace = folder / ("seat" + std::to_string(i) + ".txt");
-    std::unique_ptr<Seat> seat = make_library_seat(library, trace, library_settings_);
-    if (library_settings_.in_process) seat = std::make_unique<SerializedSeat>(std::move(seat));
-    seats.push_back(std::move(seat));
-  }
-  return seats;
+  return factory_.make(seed, match_folder(index));
 }
 
 void TournamentSeats::match_done(int index) const {

@@ -1,6 +1,5 @@
 // The seats of each match of a tournament, and the folders for their traces.
-#ifndef ARENA_APP_TOURNAMENT_SEATS_H
-#define ARENA_APP_TOURNAMENT_SEATS_H
+#pragma once
 
 #include <cstdint>
 #include <filesystem>
@@ -8,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "commands/match/match_options.h"
+#include "commands/common/seat_factory.h"
 #include "hosting/library_seats.h"
 #include "rules/seat.h"
 
@@ -20,25 +19,20 @@ class TournamentSeats {
   // only for plain "ai" seats.
   TournamentSeats(std::vector<SeatSpec> specs, std::optional<std::filesystem::path> default_library,
                   LibrarySeatSettings library_settings, std::filesystem::path trace_root, bool keep_traces);
+  TournamentSeats(SeatFactory factory, std::filesystem::path trace_root, bool keep_traces);
 
-  bool has_libraries() const;
-  // Bots seeded from the match seed and their seat, as in a single match;
-  // library seats tracing to <trace root>/match-<index>/seat<k>.txt, those
-  // loaded in this process wrapped so that their calls never overlap another
-  // thread's (a child process's seat needs no such care).
+  bool has_libraries() const { return factory_.has_libraries(); }
+  // The seats of match `index` (SeatFactory::make), library seats tracing
+  // to <trace root>/match-<index>/seat<k>.txt.
   std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed) const;
   // Removes the match's traces unless they are kept.
   void match_done(int index) const;
   std::filesystem::path match_folder(int index) const;
 
  private:
-  std::vector<SeatSpec> specs_;
-  std::optional<std::filesystem::path> default_library_;
-  LibrarySeatSettings library_settings_;
+  SeatFactory factory_;
   std::filesystem::path trace_root_;
   bool keep_traces_;
 };
 
 }  // namespace arena::app
-
-#endif

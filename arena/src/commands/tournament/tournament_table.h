@@ -1,8 +1,7 @@
 // The results of many matches, pooled per kind of seat: every seat with the
 // same label ("ai:libia.so", "greedy", ...) adds to one row, whether it sat
 // in one match or several seats of the same match.
-#ifndef ARENA_APP_TOURNAMENT_TABLE_H
-#define ARENA_APP_TOURNAMENT_TABLE_H
+#pragma once
 
 #include <string>
 #include <vector>
@@ -48,5 +47,3 @@ class TournamentTable {
 std::string format_table(const TournamentTable& table);
 
 }  // namespace arena::app
-
-#endif

@@ -24,9 +24,9 @@ ia_service* ChildPort::table() {
   return service_table.data();
 }
 
-std::int32_t ChildPort::act(protocol::Action action, std::int32_t x, std::int32_t y) const {
+std::int32_t ChildPort::act(int slot, std::int32_t x, std::int32_t y) const {
   message_.start(protocol::Kind::kAction);
-  message_.put(static_cast<std::int32_t>(action));
+  message_.put(slot);
   message_.put(x);
   message_.put(y);
   if (!message_.send(*to_arena_) || !message_.receive(*from_arena_) ||

@@ -2,8 +2,7 @@
 // queries from the latest snapshot the arena sent, the actions sent to the
 // arena, which plays them and answers with their result and a fresh
 // snapshot. The child serves one library, on one thread.
-#ifndef ARENA_SEAT_CHILD_PORT_H
-#define ARENA_SEAT_CHILD_PORT_H
+#pragma once
 
 #include <cstdint>
 #include <span>
@@ -11,7 +10,9 @@
 #include "hosting/pipe_end.h"
 #include "hosting/query_snapshot.h"
 #include "hosting/seat_protocol.h"
+#include "hosting/services.h"
 #include "ia/host_api.h"
+#include "rules/player_port.h"
 
 namespace arena::seat {
 
@@ -25,32 +26,28 @@ class ChildPort {
   // The table handed to init_ptr_fonctions; it serves this port.
   ia_service* table();
 
-  // The services. They are const like PlayerPort's, so one table layout
-  // serves both; an action replaces the snapshot, which is mutable for it.
-  std::int32_t contenu_case(std::int32_t x, std::int32_t y) const { return snapshot_.contenu_case(x, y); }
-  std::int32_t distance(std::int32_t x, std::int32_t y) const { return snapshot_.distance(x, y); }
-  std::int32_t puissance_bombe(std::int32_t x, std::int32_t y) const { return snapshot_.puissance_bombe(x, y); }
-  std::int32_t delai_bombe(std::int32_t x, std::int32_t y) const { return snapshot_.delai_bombe(x, y); }
-  std::int32_t peut_poser_bombe() const { return snapshot_.peut_poser_bombe(); }
-  std::int32_t mon_id() const { return snapshot_.mon_id(); }
-  std::int32_t nombre_joueurs() const { return snapshot_.nombre_joueurs(); }
-  std::int32_t nombre_joueurs_lice() const { return snapshot_.nombre_joueurs_lice(); }
-  std::int32_t nombre_tours() const { return snapshot_.nombre_tours(); }
-  std::int32_t tour_courant() const { return snapshot_.tour_courant(); }
-  std::int32_t largeur_carte() const { return snapshot_.largeur_carte(); }
-  std::int32_t hauteur_carte() const { return snapshot_.hauteur_carte(); }
-  std::int32_t deplacements_restants() const { return snapshot_.deplacements_restants(); }
-  std::int32_t position_x(std::int32_t p) const { return snapshot_.position_x(p); }
-  std::int32_t position_y(std::int32_t p) const { return snapshot_.position_y(p); }
-  std::int32_t puissance_joueur(std::int32_t p) const { return snapshot_.puissance_joueur(p); }
-  std::int32_t info_joueur_a(std::int32_t p) const { return snapshot_.info_joueur_a(p); }
-  std::int32_t info_joueur_b(std::int32_t p) const { return snapshot_.info_joueur_b(p); }
-  std::int32_t aller_xy(std::int32_t x, std::int32_t y) const { return act(protocol::Action::kMove, x, y); }
-  std::int32_t poser_bombe() const { return act(protocol::Action::kDrop, 0, 0); }
+  // The services, one per entry of the public header's list: a query is
+  // answered from the snapshot, an action is sent to the arena. They are
+  // const like PlayerPort's, so one table layout serves both; an action
+  // replaces the snapshot, which is mutable for it.
+#define ARENA_CHILD_SERVICE_(slot_, NAME, name, arity, args)  \
+  std::int32_t name(IA_SERVICE_PARAMS(arity, args)) const { \
+    return answer<IA_SLOT_##NAME>(ARENA_SERVICE_ARGS(arity, args)); \
+  }
+  IA_SERVICES(ARENA_CHILD_SERVICE_)
+#undef ARENA_CHILD_SERVICE_
 
  private:
+  template <int slot, class... Args>
+  std::int32_t answer(Args... args) const {
+    if constexpr (is_action(slot)) {
+      return act(slot, args...);
+    } else {
+      return snapshot_.answer<slot>(args...);
+    }
+  }
   // Ends the process when the arena is gone or answers nonsense.
-  std::int32_t act(protocol::Action action, std::int32_t x, std::int32_t y) const;
+  std::int32_t act(int slot, std::int32_t x = 0, std::int32_t y = 0) const;
 
   platform::PipeEnd* from_arena_;
   platform::PipeEnd* to_arena_;
@@ -59,5 +56,3 @@ class ChildPort {
 };
 
 }  // namespace arena::seat
-
-#endif

@@ -1,6 +1,5 @@
 // What the seat helper sets up about its own process, per platform.
-#ifndef ARENA_SEAT_SEAT_PROCESS_H
-#define ARENA_SEAT_SEAT_PROCESS_H
+#pragma once
 
 #include <cstdint>
 
@@ -17,5 +16,3 @@ void prepare_process();
 void cap_file_size(std::uint64_t bytes);
 
 }  // namespace arena::seat
-
-#endif
