@@ -57,6 +57,10 @@ class ChildProcess {
   PipeEnd& from_child() { return from_child_; }
   long id() const { return id_; }
 
+  // The processor time the child has used so far (all its threads), or
+  // nothing when it cannot be read (on Linux, once the child is reaped).
+  std::optional<std::chrono::nanoseconds> cpu_time() const;
+
   // Ends the child and everything it started (its process group, its job)
   // at once. Safe from another thread while this one waits
   // on the pipes, as long as wait() has not started.

@@ -8,6 +8,7 @@
 #include "hosting/platform.h"
 #include "hosting/services.h"
 #include "rules/errors.h"
+#include "rules/printable.h"
 
 namespace arena {
 namespace {
@@ -42,10 +43,10 @@ IsolatedLibrarySeat::RemovedWhenDone::~RemovedWhenDone() {
 
 IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
                                          IsolationLimits limits)
-    : library_(library), limits_(limits), copy_{private_copy_name(library)} {
+    : library_(library), limits_(limits), copy_{private_copy_name(library)}, bank_left_(limits.time_bank) {
   std::error_code error;
   if (!fs::is_regular_file(helper, error)) {
-    throw SetupError("the seat helper '" + helper.string() +
+    throw SetupError("the seat helper '" + printable(helper.string()) +
                      "' was not found; build the arena_seat target, or play the libraries in the arena's process "
                      "(--in-process)");
   }
@@ -67,7 +68,7 @@ IsolatedLibrarySeat::~IsolatedLibrarySeat() {
 }
 
 void IsolatedLibrarySeat::load() {
-  const std::string shown = "'" + library_.string() + "'";
+  const std::string shown = "'" + printable(library_.string()) + "'";
   const std::string late = "did not load it within " + seconds_text(limits_.load_limit);
   watchdog_->arm(limits_.load_limit, late);
   set_deadline(limits_.load_limit);
@@ -99,7 +100,7 @@ void IsolatedLibrarySeat::load() {
   sandbox_layers_ = static_cast<std::uint32_t>(layers);
 }
 
-void IsolatedLibrarySeat::set_deadline(std::chrono::milliseconds limit) {
+void IsolatedLibrarySeat::set_deadline(std::chrono::nanoseconds limit) {
   const platform::PipeEnd::Clock::time_point deadline = platform::PipeEnd::Clock::now() + limit;
   child_->to_child().set_deadline(deadline);
   child_->from_child().set_deadline(deadline);
@@ -107,25 +108,23 @@ void IsolatedLibrarySeat::set_deadline(std::chrono::milliseconds limit) {
 
 bool IsolatedLibrarySeat::timed_out() { return child_->to_child().timed_out() || child_->from_child().timed_out(); }
 
-std::string IsolatedLibrarySeat::label() const { return "ai:" + library_.filename().string(); }
+std::string IsolatedLibrarySeat::label() const { return library_label(library_); }
 
 void IsolatedLibrarySeat::start(PlayerPort& port) { call(Kind::kInit, port); }
 
-std::optional<std::chrono::nanoseconds> IsolatedLibrarySeat::play_turn(PlayerPort& port) {
-  const std::optional<std::uint64_t> ns = call(Kind::kTurn, port);
-  if (!ns) return std::nullopt;
-  return std::chrono::nanoseconds(static_cast<std::chrono::nanoseconds::rep>(*ns));
-}
+void IsolatedLibrarySeat::play_turn(PlayerPort& port) { call(Kind::kTurn, port); }
 
-std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
-  if (!running_) return std::nullopt;
-  const std::string late = "no answer within " + seconds_text(limits_.turn_limit);
-  watchdog_->arm(limits_.turn_limit, late);
-  set_deadline(limits_.turn_limit);
+bool IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
+  if (!running_) return false;
+  const auto begin = std::chrono::steady_clock::now();
+  const std::string late = late_reason();
+  const std::chrono::nanoseconds allowed = limits_.turn_limit + bank_left_;
+  watchdog_->arm(allowed, late);
+  set_deadline(allowed);
   out_.start(request);
   bool ok = send_snapshot(port);
   bool broken = false;
-  std::optional<std::uint64_t> done;
+  bool done = false;
   std::optional<std::string> gave_up;
   while (ok && !done) {
     ok = in_.receive(child_->from_child());
@@ -138,13 +137,7 @@ std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort&
     } else if (in_.kind() == Kind::kAction) {
       ok = answer_action(port, broken);
     } else if (in_.kind() == Kind::kCallDone) {
-      std::uint64_t ns = 0;
-      if (protocol::PayloadReader(in_.payload()).u64(ns)) {
-        done = ns;
-      } else {
-        broken = true;
-        ok = false;
-      }
+      done = true;
     } else {
       broken = true;
       ok = false;
@@ -152,6 +145,8 @@ std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort&
   }
   std::optional<std::string> verdict = watchdog_->disarm();
   if (!verdict && timed_out()) verdict = late;
+  const auto took = std::chrono::steady_clock::now() - begin;
+  if (const auto cpu = child_->cpu_time()) cpu_ = *cpu;
   if (verdict) {
     give_up(*verdict);
   } else if (broken) {
@@ -163,10 +158,29 @@ std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort&
     give_up(ended.passed_file_size_cap ? cap_reason() : exit_reason(ended));
   } else if (trace_->size() >= limits_.trace_cap) {
     give_up(cap_reason());
+  } else if (!draw_from_bank(std::chrono::duration_cast<std::chrono::nanoseconds>(took))) {
+    give_up(late_reason());
   } else {
-    return done;
+    return true;
   }
-  return std::nullopt;
+  return false;
+}
+
+bool IsolatedLibrarySeat::draw_from_bank(std::chrono::nanoseconds took) {
+  const std::chrono::nanoseconds over = took - std::chrono::nanoseconds(limits_.turn_limit);
+  if (over <= std::chrono::nanoseconds(0)) return true;
+  if (over > bank_left_) {
+    bank_left_ = std::chrono::nanoseconds(0);
+    return false;
+  }
+  bank_left_ -= over;
+  return true;
+}
+
+std::string IsolatedLibrarySeat::late_reason() const {
+  if (limits_.time_bank.count() == 0) return "no answer within " + seconds_text(limits_.turn_limit);
+  return "ran out of its time bank (" + seconds_text(limits_.time_bank) + " per match beyond the " +
+         seconds_text(limits_.turn_limit) + " turn limit)";
 }
 
 bool IsolatedLibrarySeat::send_snapshot(PlayerPort& port) {

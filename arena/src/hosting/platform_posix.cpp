@@ -2,6 +2,7 @@
 #include "hosting/platform.h"
 
 #include <cstdio>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -21,6 +22,12 @@ long process_id() { return static_cast<long>(getpid()); }
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 bool stdout_is_terminal() { return is_terminal(stdout); }
 const char* library_file_name() { return "libia.so"; }
+
+std::optional<std::chrono::nanoseconds> thread_cpu_time() {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::nullopt;
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
   handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

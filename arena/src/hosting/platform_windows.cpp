@@ -44,6 +44,22 @@ bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 bool stdout_is_terminal() { return is_terminal(stdout); }
 const char* library_file_name() { return "ia.dll"; }
 
+// A FILETIME counts steps of 100 ns; a duration that large is no duration.
+std::chrono::nanoseconds filetime_duration(const _FILETIME& time) {
+  constexpr unsigned long long kMaxSteps = 0x7FFFFFFFFFFFFFFFull / 100;
+  const unsigned long long steps = (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return std::chrono::nanoseconds(static_cast<long long>(steps > kMaxSteps ? kMaxSteps : steps) * 100);
+}
+
+std::optional<std::chrono::nanoseconds> thread_cpu_time() {
+  FILETIME created{};
+  FILETIME ended{};
+  FILETIME kernel{};
+  FILETIME user{};
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return std::nullopt;
+  return filetime_duration(kernel) + filetime_duration(user);
+}
+
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
   HMODULE module = LoadLibraryW(file.wstring().c_str());
   if (module == nullptr) throw SetupError(windows_error_text(GetLastError()));

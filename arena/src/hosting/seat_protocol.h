@@ -26,7 +26,7 @@ enum class Kind : std::int32_t {
   kTurn,          // arena: snapshot; the child calls tour
   kAction,        // child: the action's slot, then its arguments, 0 past its arity (x, y)
   kActionResult,  // arena: the action's answer, then a fresh snapshot
-  kCallDone,      // child: the call's nanoseconds (u64), its return value
+  kCallDone,      // child: the call's return value (the arena times the call itself)
   kQuit,          // arena: unload and end
   kForfeit,       // child, at any time during a call: it gives up, and why (text)
 };

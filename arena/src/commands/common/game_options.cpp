@@ -65,6 +65,8 @@ LibrarySeatSettings library_seat_settings(const GameOptions& options) {
   settings.in_process = options.in_process;
   settings.limits.turn_limit =
       std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(options.turn_limit_s * 1000.0 + 0.5));
+  settings.limits.time_bank =
+      std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(options.time_bank_s * 1000.0 + 0.5));
   settings.limits.trace_cap = static_cast<std::uint64_t>(options.trace_limit_mb) << 20;
   settings.limits.memory_limit = static_cast<std::uint64_t>(options.memory_limit_mb) << 20;
   settings.limits.sandbox = !options.no_sandbox;
@@ -75,6 +77,12 @@ void add_library_limit_options(CLI::App& app, GameOptions& options) {
   app.add_option("--turn-limit", options.turn_limit_s,
                  "Time a library seat gets for each call (init_ia, each tour) before it is stopped and forfeits")
       ->check(CLI::Range(0.01, 3600.0))
+      ->type_name("SECONDS")
+      ->capture_default_str();
+  app.add_option("--time-bank", options.time_bank_s,
+                 "Time a library seat may spend beyond --turn-limit over the whole match, drawn call by call; a seat "
+                 "that runs out forfeits")
+      ->check(CLI::Range(0.0, 86400.0))
       ->type_name("SECONDS")
       ->capture_default_str();
   app.add_option("--trace-limit", options.trace_limit_mb,

@@ -42,14 +42,15 @@ struct GameOptions {
   // the arena's own process.
   bool in_process = false;
   double turn_limit_s = 5;
+  double time_bank_s = 0;
   int trace_limit_mb = 64;
   int memory_limit_mb = 1024;  // per library seat; 0: none
   bool no_sandbox = false;
   bool sandbox_report = false;
 };
 
-// How the library seats are played: --in-process, --turn-limit, --trace-limit,
-// --memory-limit, --no-sandbox.
+// How the library seats are played: --in-process, --turn-limit, --time-bank,
+// --trace-limit, --memory-limit, --no-sandbox.
 LibrarySeatSettings library_seat_settings(const GameOptions& options);
 
 // --seat and --library as typed; parse_game_command_line reads them.
@@ -64,7 +65,7 @@ void add_seat_options(CLI::App& app, SeatArguments& arguments, const std::string
 void add_board_size_options(CLI::App& app, GameConfig& game);
 // -m/--moves, --blocks and --bonuses.
 void add_board_fill_options(CLI::App& app, GameConfig& game);
-// --turn-limit, --trace-limit, --memory-limit, --no-sandbox and
+// --turn-limit, --time-bank, --trace-limit, --memory-limit, --no-sandbox and
 // --sandbox-report (--in-process is worded by each command).
 void add_library_limit_options(CLI::App& app, GameOptions& options);
 

@@ -17,6 +17,7 @@
 #include "commands/tournament/tournament_table.h"
 #include "hosting/platform.h"
 #include "rules/errors.h"
+#include "rules/printable.h"
 
 namespace arena::app {
 namespace {
@@ -26,7 +27,7 @@ namespace fs = std::filesystem;
 std::string seat_text(const SeatSpec& s) {
   switch (s.kind) {
     case SeatSpec::Kind::kDefaultLibrary: return "ai";
-    case SeatSpec::Kind::kLibrary: return "ai:" + s.library.string();
+    case SeatSpec::Kind::kLibrary: return "ai:" + printable(s.library.string());
     case SeatSpec::Kind::kHuman: return "human";
     case SeatSpec::Kind::kBot: break;
   }
@@ -110,9 +111,9 @@ int run(const TournamentOptions& options) {
     std::snprintf(timing, sizeof timing, "Played in %.2f s (%.1f matches/s)\n", seconds,
                   static_cast<double>(options.matches) / seconds);
     out = "\n" + out + timing;
-    if (libraries && options.keep_traces) out += "Library output: " + traces.path().string() + "/match-<i>/\n";
-    if (options.csv_file) out += "CSV: " + options.csv_file->string() + "\n";
-    if (options.json_file) out += "JSON: " + options.json_file->string() + "\n";
+    if (libraries && options.keep_traces) out += "Library output: " + printable(traces.path().string()) + "/match-<i>/\n";
+    if (options.csv_file) out += "CSV: " + printable(options.csv_file->string()) + "\n";
+    if (options.json_file) out += "JSON: " + printable(options.json_file->string()) + "\n";
   }
   print(stdout, out);
   return 0;

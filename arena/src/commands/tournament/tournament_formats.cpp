@@ -1,4 +1,5 @@
 #include "commands/tournament/tournament_formats.h"
+#include "rules/printable.h"
 
 #include <cstdio>
 #include <nlohmann/json.hpp>
@@ -29,7 +30,7 @@ std::string table_csv(const TournamentTable& table) {
       "player,matches,wins,draws,losses,mean_rounds_survived,suicides,kills,forfeits,timed_turns,mean_turn_ms,"
       "max_turn_ms\n";
   for (const KindResults& k : table.kinds()) {
-    out += csv_field(k.label) + "," + std::to_string(k.matches) + "," + std::to_string(k.wins) + "," +
+    out += csv_field(printable(k.label)) + "," + std::to_string(k.matches) + "," + std::to_string(k.wins) + "," +
            std::to_string(k.draws) + "," + std::to_string(k.losses) + "," + number(k.mean_rounds_survived()) + "," +
            std::to_string(k.suicides) + "," + std::to_string(k.kills) + "," + std::to_string(k.forfeits) + "," +
            std::to_string(k.timed_turns) + "," + number(k.mean_turn_ms()) + "," + number(k.turn_ms_max) + "\n";

@@ -7,7 +7,6 @@
 // library's first call it enters its sandbox (seat_helper/sandbox.h).
 //   arena_seat --sandbox-report
 // prints which sandbox layers this machine gives a seat.
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -125,7 +124,6 @@ int main(int argc, char** argv) {
       std::_Exit(0);
     }
     if ((kind != Kind::kInit && kind != Kind::kTurn) || !port.take_snapshot(message.payload())) std::_Exit(kArenaGone);
-    std::uint64_t ns = 0;
     std::int32_t result = 0;
     // A library that asks for more than the memory limit gets std::bad_alloc
     // from new; one that ignores a null malloc crashes instead.
@@ -134,10 +132,7 @@ int main(int argc, char** argv) {
         instance->init_ptr_fonctions(port.table());
         instance->init_ia();
       } else {
-        const auto begin = std::chrono::steady_clock::now();
         result = instance->tour();
-        const auto end = std::chrono::steady_clock::now();
-        ns = static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin).count());
       }
     } catch (const std::bad_alloc&) {
       forfeit(message, *to_arena, out_of_memory);
@@ -145,7 +140,6 @@ int main(int argc, char** argv) {
     // The trace holds each call's output whole once the arena hears back.
     std::fflush(stdout);
     message.start(Kind::kCallDone);
-    message.put_u64(ns);
     message.put(result);
     if (!message.send(*to_arena)) std::_Exit(kArenaGone);
   }
