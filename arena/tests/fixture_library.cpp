@@ -6,6 +6,8 @@
 //   kCrash, kHang, kFlood  play their first turn quietly, then, on the
 //           second, write through a null pointer, loop for ever, or print
 //           without end;
+//   kRandom seeds the C runtime's generator from the clock in init_ia, as the
+//           real library does, and prints three rand() values per turn.
 //   the hostile ones (Linux, and kAllocate everywhere) play their first turn
 //   quietly too, then attack on the second (see hostile_turn).
 #include <cstdint>
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <new>
 #include <string>
 #include <thread>
@@ -41,7 +44,7 @@ namespace {
 enum class Behaviour {
   kProbe, kCrash, kHang, kFlood,
   kForkHold, kKillSiblings, kArenaMemory, kArenaStdout, kReadFile, kWriteFile, kConnect, kShell,
-  kAllocate, kThreads, kOutlive, kDesktop,
+  kAllocate, kThreads, kOutlive, kDesktop, kRandom,
 };
 constexpr Behaviour kBehaviour = FIXTURE_BEHAVIOUR;
 
@@ -267,11 +270,19 @@ FIXTURE_EXPORT void init_ptr_fonctions(Service* table) { ptr_fonctions = table; 
 FIXTURE_EXPORT void init_ia() {
   ID = ask(13);
   std::printf("init_ia: id %d\n", ID);
+  if (kBehaviour == Behaviour::kRandom) std::srand(static_cast<unsigned int>(std::time(nullptr)));
 }
 FIXTURE_EXPORT std::int32_t tour() {
   static int turns = 0;
   ++turns;
   if (kBehaviour == Behaviour::kProbe) return probe_turn(turns);
+  if (kBehaviour == Behaviour::kRandom) {
+    const int a = std::rand();
+    const int b = std::rand();
+    const int c = std::rand();
+    std::printf("turn %d rand %d %d %d\n", turns, a, b, c);
+    return 1;
+  }
   std::printf("turn %d of seat %d\n", turns, ask(13));
   std::fflush(stdout);
   if (kBehaviour == Behaviour::kThreads) {

@@ -1,7 +1,7 @@
 # Library seats in child processes (included from CMakeLists.txt here):
 # fixture libraries that probe every answer, crash, hang or flood their
 # output, and the test program that plays them through the arena_seat helper.
-set(fixture_behaviours Probe Crash Hang Flood Allocate)
+set(fixture_behaviours Probe Crash Hang Flood Allocate Random)
 # Attacks on the machine, on other seats and on the arena (Linux).
 set(hostile_behaviours ForkHold KillSiblings ArenaMemory ArenaStdout ReadFile WriteFile Connect Shell Threads Outlive)
 if(NOT WIN32)
@@ -30,7 +30,8 @@ target_compile_definitions(arena_isolation_test PRIVATE
   ARENA_PROBE_LIBRARY="$<TARGET_FILE_NAME:arena_probe_library>"
   ARENA_CRASH_LIBRARY="$<TARGET_FILE_NAME:arena_crash_library>"
   ARENA_HANG_LIBRARY="$<TARGET_FILE_NAME:arena_hang_library>"
-  ARENA_FLOOD_LIBRARY="$<TARGET_FILE_NAME:arena_flood_library>")
+  ARENA_FLOOD_LIBRARY="$<TARGET_FILE_NAME:arena_flood_library>"
+  ARENA_RANDOM_LIBRARY="$<TARGET_FILE_NAME:arena_random_library>")
 # Built with the sanitizers, a child that writes through a null pointer is
 # stopped by their runtime (a report, then exit status 1), not by the signal;
 # in the sandbox the report's own file reads are refused first.
@@ -40,7 +41,7 @@ if(CMAKE_CXX_FLAGS MATCHES "-fsanitize=")
   set(crash_forfeit "(crashed \\(signal|exited with status 1|sandbox: forbidden system call )")
 endif()
 add_dependencies(arena_isolation_test ia arena_seat arena_partial_library arena_probe_library arena_crash_library
-  arena_hang_library arena_flood_library)
+  arena_hang_library arena_flood_library arena_random_library)
 ia_add_gtest(arena_isolation_test)
 
 # The program with a library that crashes on its second turn: the match is
@@ -85,7 +86,7 @@ if(NOT CMAKE_CROSSCOMPILING AND NOT WIN32)
   set(run_cli ${CMAKE_COMMAND} -DARENA=$<TARGET_FILE:arena> -DWORKDIR=${CMAKE_CURRENT_BINARY_DIR})
   set(cli_script -P ${CMAKE_CURRENT_SOURCE_DIR}/run_arena.cmake)
   # The row of a library seat that forfeited N of its matches.
-  set(forfeited_row "ai:[^ ]+ +2 +[0-9]+ +[0-9]+ +[0-9]+ +[0-9.]+ +[0-9]+ +[0-9]+ +")
+  set(forfeited_row "ai:[^ ]+ +2 +[0-9]+ +[0-9]+ +[0-9]+ +[0-9]+ +[0-9.]+ +[0-9]+ +[0-9]+ +")
   add_test(NAME arena_cli_sandbox_report
     COMMAND ${run_cli} "-DARGS=--sandbox-report" -DSTATUS=0
             "-DOUTPUT=system call filter \\(seccomp, libseccomp\\): active.*--in-process: none" ${cli_script})

@@ -45,8 +45,9 @@ file(READ ${dir}/table.csv csv)
 check_clean("the CSV" "${csv}")
 string(REGEX MATCHALL "\n" csv_lines "${csv}")
 list(LENGTH csv_lines csv_line_count)
-if(NOT csv_line_count EQUAL 3)
-  message(FATAL_ERROR "the CSV has ${csv_line_count} lines, not a heading and two rows:\n${csv}")
+# The players' heading and two rows, a blank line, the pairs' heading and one row.
+if(NOT csv_line_count EQUAL 6)
+  message(FATAL_ERROR "the CSV has ${csv_line_count} lines, not two headings, three rows and a blank line:\n${csv}")
 endif()
 
 execute_process(COMMAND ${ARENA} -s "ai:not-a-library-${name},idle" WORKING_DIRECTORY ${dir}

@@ -98,9 +98,9 @@ TEST(ArenaTournamentTable, OneMatchPerCase) {
       {"dead before a drawn end loses",
        match(200, -1, {blasted(0, "random", 2, 50), alive(1, "idle", 200), alive(2, "greedy", 200)}),
        {{"random", 1, 0, 0, 1, 0, 0, 0}, {"idle", 1, 0, 1, 0, 0, 0, 0}, {"greedy", 1, 0, 1, 0, 0, 1, 0}}},
-      {"seats of one kind are pooled, a kill of a same-kind seat included",
+      {"seats of one player are pooled (one match, two seats), a kill of a same-player seat included",
        match(25, 0, {alive(0, "ai", 25), blasted(1, "ai", 0, 25), blasted(2, "greedy", 2, 20)}),
-       {{"ai", 2, 1, 0, 1, 0, 1, 0}, {"greedy", 1, 0, 0, 1, 1, 0, 0}}},
+       {{"ai", 1, 1, 0, 1, 0, 1, 0}, {"greedy", 1, 0, 0, 1, 1, 0, 0}}},
       {"a forfeit loses and kills nobody", match(3, 1, {forfeited(0, "ai:x.so", 3), alive(1, "idle", 3)}),
        {{"ai:x.so", 1, 0, 0, 1, 0, 0, 1}, {"idle", 1, 1, 0, 0, 0, 0, 0}}},
   };
@@ -139,7 +139,7 @@ TEST(ArenaTournamentTable, MeansOverMatchesAndTurns) {
 std::string outcomes(const TournamentTable& table) {
   std::ostringstream out;
   for (const KindResults& k : table.kinds()) {
-    out << k.label << ' ' << k.matches << ' ' << k.wins << ' ' << k.draws << ' ' << k.losses << ' '
+    out << k.label << ' ' << k.matches << ' ' << k.seats << ' ' << k.wins << ' ' << k.draws << ' ' << k.losses << ' '
         << k.rounds_survived << ' ' << k.suicides << ' ' << k.kills << ' ' << k.forfeits << '\n';
   }
   return out.str();
@@ -147,7 +147,7 @@ std::string outcomes(const TournamentTable& table) {
 
 std::vector<SeatSpec> bot_seats(const std::vector<std::string>& names) {
   std::vector<SeatSpec> specs;
-  for (const std::string& n : names) specs.push_back(SeatSpec{SeatSpec::Kind::kBot, n, {}});
+  for (const std::string& n : names) specs.push_back(SeatSpec{SeatSpec::Kind::kBot, n, {}, {}});
   return specs;
 }
 
@@ -180,7 +180,7 @@ TEST(ArenaTournament, BotTablesDoNotDependOnTheThreads) {
   const std::string one_job = outcomes(bot_tournament(seats, 24, 1));
   const std::string two_jobs = outcomes(bot_tournament(seats, 24, 2));
   EXPECT_EQ(one_job, two_jobs);
-  EXPECT_EQ(one_job.rfind("greedy 48 ", 0), 0u) << one_job;
+  EXPECT_EQ(one_job.rfind("greedy 24 48 ", 0), 0u) << "two seats in each of 24 matches: " << one_job;
 }
 
 TEST(ArenaTournament, EachMatchReplaysAsASingleMatchWithItsSeed) {
@@ -277,7 +277,8 @@ TEST(ArenaTournamentFormats, CsvAndJsonHoldTheTable) {
     EXPECT_EQ(fields[0], k.label);
     EXPECT_EQ(row.at("player"), k.label);
     const std::pair<const char*, double> numbers[] = {
-        {"matches", static_cast<double>(k.matches)},     {"wins", static_cast<double>(k.wins)},
+        {"matches", static_cast<double>(k.matches)},     {"seats", static_cast<double>(k.seats)},
+        {"wins", static_cast<double>(k.wins)},
         {"draws", static_cast<double>(k.draws)},         {"losses", static_cast<double>(k.losses)},
         {"mean_rounds_survived", k.mean_rounds_survived()}, {"suicides", static_cast<double>(k.suicides)},
         {"kills", static_cast<double>(k.kills)},         {"forfeits", static_cast<double>(k.forfeits)},

@@ -1,5 +1,6 @@
-// arena: plays one match (the default, or `arena match`), `arena tournament`
-// `arena replay` or `arena bench`; each command parses the rest of the command line itself.
+// arena: plays one match (the default, or `arena match`), `arena tournament`,
+// `arena compare`, `arena replay` or `arena bench`; each command parses the
+// rest of the command line itself.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "commands/bench/bench_command.h"
 #include "commands/common/command_runner.h"
+#include "commands/compare/compare.h"
 #include "commands/match/match_command.h"
 #include "commands/replay/replay_command.h"
 #include "commands/tournament/tournament.h"
@@ -28,6 +30,8 @@ constexpr std::array kCommands = {
     Command{"match", "play one match, shown live on a terminal (the default command)", arena::app::match_main},
     Command{"tournament", "play many seeded matches on several threads and print a results table",
             arena::app::tournament_main},
+    Command{"compare", "tell whether player B is stronger than player A (Elo difference, optional SPRT)",
+            arena::app::compare_main},
     Command{"replay", "make a replay page (one HTML file) from a match log", [](int argc, char** argv) { return arena::replay::replay_main(argc, argv); }},
     Command{"bench", "play fixed seeded bot matches and print the signature of their logs", arena::app::bench_main},
 };

@@ -42,8 +42,12 @@ IsolatedLibrarySeat::RemovedWhenDone::~RemovedWhenDone() {
 }
 
 IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
-                                         IsolationLimits limits)
-    : library_(library), limits_(limits), copy_{private_copy_name(library)}, bank_left_(limits.time_bank) {
+                                         IsolationLimits limits, GeneratorSeed generator_seed)
+    : library_(library),
+      limits_(limits),
+      generator_seed_(generator_seed),
+      copy_{private_copy_name(library)},
+      bank_left_(limits.time_bank) {
   std::error_code error;
   if (!fs::is_regular_file(helper, error)) {
     throw SetupError("the seat helper '" + printable(helper.string()) +
@@ -78,6 +82,8 @@ void IsolatedLibrarySeat::load() {
   out_.put_text(protocol::path_text(copy_.path));
   out_.put_u64(limits_.memory_limit);
   out_.put(limits_.sandbox ? 1 : 0);
+  out_.put(generator_seed_ ? 1 : 0);
+  out_.put(static_cast<std::int32_t>(generator_seed_.value_or(0)));
   const bool answered = out_.send(child_->to_child()) && in_.receive(child_->from_child());
   std::optional<std::string> verdict = watchdog_->disarm();
   if (!verdict && timed_out()) verdict = late;

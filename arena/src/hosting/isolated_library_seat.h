@@ -35,6 +35,10 @@ struct IsolationLimits {
   bool sandbox = true;                                // off: --no-sandbox (for a debugger)
 };
 
+// What the seat does to the library's C runtime generator after init_ia:
+// nothing (the library's own clock seed stands), or srand(seed).
+using GeneratorSeed = std::optional<unsigned int>;
+
 // The helper beside the running program.
 std::filesystem::path default_seat_helper();
 
@@ -43,7 +47,8 @@ class IsolatedLibrarySeat final : public Seat {
   // Throws SetupError: the helper is missing or does not start, or the
   // library is refused (the same reasons as LibraryInstance gives).
   IsolatedLibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file,
-                      const std::filesystem::path& helper, IsolationLimits limits = {});
+                      const std::filesystem::path& helper, IsolationLimits limits = {},
+                      GeneratorSeed generator_seed = std::nullopt);
   ~IsolatedLibrarySeat() override;
 
   std::string label() const override;
@@ -88,6 +93,7 @@ class IsolatedLibrarySeat final : public Seat {
 
   std::filesystem::path library_;
   IsolationLimits limits_;
+  GeneratorSeed generator_seed_;
   RemovedWhenDone copy_;  // before child_: removed after the child is reaped
   std::unique_ptr<platform::ChildOutputFile> trace_;
   std::unique_ptr<platform::ChildProcess> child_;

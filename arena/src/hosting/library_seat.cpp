@@ -67,8 +67,9 @@ LibraryInstance::~LibraryInstance() {
   std::filesystem::remove(copy_, ignored);
 }
 
-LibrarySeat::LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file)
-    : library_(library), trace_file_(trace_file) {
+LibrarySeat::LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file,
+                         std::optional<unsigned int> generator_seed)
+    : library_(library), trace_file_(trace_file), generator_seed_(generator_seed) {
   instance_ = std::make_unique<LibraryInstance>(library, private_copy_name(library));
   trace_ = std::make_unique<platform::OutputFile>(trace_file);
 }
@@ -86,6 +87,9 @@ void LibrarySeat::start(PlayerPort& port) {
   const auto before = platform::thread_cpu_time();
   instance_->init_ptr_fonctions(service_table());
   instance_->init_ia();
+  // In this process every library seat shares the runtime's generator (one
+  // per thread on Windows): the last seat started sets its state.
+  if (generator_seed_) platform::seed_library_generator(*generator_seed_);
   add_cpu(before);
 }
 

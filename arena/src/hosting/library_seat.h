@@ -55,7 +55,9 @@ class LibraryInstance {
 
 class LibrarySeat final : public Seat {
  public:
-  LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file);
+  // With a generator seed, start() calls srand(seed) right after init_ia.
+  LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file,
+              std::optional<unsigned int> generator_seed = std::nullopt);
 
   std::string label() const override;
   std::string kind() const override { return "library"; }
@@ -73,6 +75,7 @@ class LibrarySeat final : public Seat {
  private:
   std::filesystem::path library_;
   std::filesystem::path trace_file_;
+  std::optional<unsigned int> generator_seed_;
   std::unique_ptr<LibraryInstance> instance_;
   void add_cpu(std::optional<std::chrono::nanoseconds> before);
 

@@ -16,6 +16,7 @@ struct LibrarySeatSettings {
   bool in_process = false;
   IsolationLimits limits;
   std::filesystem::path helper;  // empty: arena_seat beside the running program
+  GeneratorSeed generator_seed;  // srand(seed) after init_ia; none: the library's clock seed stands
 };
 
 // What `helper --sandbox-report` prints: the sandbox layers a seat gets on

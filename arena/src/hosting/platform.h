@@ -22,6 +22,16 @@ std::optional<std::chrono::nanoseconds> thread_cpu_time();
 // File name of the library as the build makes it: libia.so or ia.dll.
 const char* library_file_name();
 
+// A new folder `<prefix><random>` in `parent` that no one else can read or
+// write (mkdtemp on Linux, mode 0700; on Windows a fresh name that did not
+// exist, with the temporary folder's own access rights). Throws SetupError.
+std::filesystem::path make_private_folder(const std::filesystem::path& parent, const std::string& prefix);
+
+// Seeds the C runtime generator a library draws from (srand). On Windows the
+// library imports msvcrt.dll's rand, whose state is per thread: that one is
+// seeded for the calling thread, as well as this program's own runtime's.
+void seed_library_generator(unsigned int seed);
+
 // A loaded dynamic library; unloaded when destroyed.
 class DynamicLibrary {
  public:

@@ -1,7 +1,10 @@
 // The operating system services of platform.h on Linux.
 #include "hosting/platform.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -22,6 +25,15 @@ long process_id() { return static_cast<long>(getpid()); }
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 bool stdout_is_terminal() { return is_terminal(stdout); }
 const char* library_file_name() { return "libia.so"; }
+void seed_library_generator(unsigned int seed) { std::srand(seed); }
+
+std::filesystem::path make_private_folder(const std::filesystem::path& parent, const std::string& prefix) {
+  std::string pattern = (parent / (prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw SetupError("cannot create a folder in '" + parent.string() + "': " + std::strerror(errno));
+  }
+  return pattern;
+}
 
 std::optional<std::chrono::nanoseconds> thread_cpu_time() {
   timespec now{};

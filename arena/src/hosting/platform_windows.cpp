@@ -1,7 +1,9 @@
 // The operating system services of platform.h on Windows.
 #include "hosting/platform.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <process.h>
@@ -58,6 +60,38 @@ std::optional<std::chrono::nanoseconds> thread_cpu_time() {
   FILETIME user{};
   if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return std::nullopt;
   return filetime_duration(kernel) + filetime_duration(user);
+}
+
+std::filesystem::path make_private_folder(const std::filesystem::path& parent, const std::string& prefix) {
+  // CreateDirectory fails on a name that exists, so a name that was free is ours.
+  static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned long long state = GetTickCount64() ^ (static_cast<unsigned long long>(GetCurrentProcessId()) << 32) ^
+                             reinterpret_cast<std::uintptr_t>(&prefix);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 8; ++i) {
+      state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+      name += kDigits[(state >> 33) % 36];
+    }
+    const std::filesystem::path folder = parent / name;
+    if (CreateDirectoryW(folder.wstring().c_str(), nullptr)) return folder;
+    const DWORD error = GetLastError();
+    if (error != ERROR_ALREADY_EXISTS) {
+      throw SetupError("cannot create a folder in '" + parent.string() + "': " + windows_error_text(error));
+    }
+  }
+  throw SetupError("cannot create a folder in '" + parent.string() + "': every name tried exists");
+}
+
+void seed_library_generator(unsigned int seed) {
+  std::srand(seed);
+  // The library's rand() is msvcrt.dll's; this program may be built on
+  // another runtime (UCRT), whose srand would not reach it.
+  HMODULE msvcrt = GetModuleHandleW(L"msvcrt.dll");
+  if (msvcrt == nullptr) return;
+  using SeedFn = void(__cdecl*)(unsigned int);
+  const auto msvcrt_srand = reinterpret_cast<SeedFn>(reinterpret_cast<void*>(GetProcAddress(msvcrt, "srand")));
+  if (msvcrt_srand != nullptr) msvcrt_srand(seed);
 }
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {

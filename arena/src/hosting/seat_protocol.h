@@ -18,7 +18,8 @@ namespace arena::protocol {
 
 enum class Kind : std::int32_t {
   kLoad = 1,      // arena: output cap (u64), library file, private copy (texts),
-                  // memory limit (u64 bytes, 0: none), sandbox (word, 0: off)
+                  // memory limit (u64 bytes, 0: none), sandbox (word, 0: off), then
+                  // whether to reseed the generator after init_ia (word 0/1) and the seed (word)
   kLoaded,        // child: the library is loaded and has every exported name;
                   // the sandbox layers in force (word, seat::SandboxLayer bits)
   kLoadFailed,    // child: why not (text)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "commands/common/command_runner.h"
+#include "commands/common/output_files.h"
 #include "commands/common/seat_factory.h"
 #include "commands/common/trace_folder.h"
 #include "commands/match/display.h"
@@ -60,9 +61,19 @@ int run(const Options& options) {
   bool humans = false;
   for (const SeatSpec& s : options.seats) humans = humans || s.kind == SeatSpec::Kind::kHuman;
   check_human_terminal(options);
-  const arena::app::TraceFolder traces = factory.has_libraries()
-                                             ? arena::app::TraceFolder(options.trace_dir, "arena-traces", false)
-                                             : arena::app::TraceFolder();
+  std::vector<arena::app::NamedFile> inputs;
+  for (const SeatSpec& s : options.seats) {
+    if (arena::app::is_library(s)) inputs.push_back({"the library", factory.library_file(s)});
+  }
+  std::vector<arena::app::NamedFile> outputs;
+  if (options.log_file) outputs.push_back({"--log", *options.log_file});
+  if (options.replay_file) outputs.push_back({"--replay", *options.replay_file});
+  arena::app::refuse_outputs_over_inputs(inputs, outputs);
+  // The run's own private folder goes after the match unless --keep-traces.
+  const arena::app::TraceFolder traces = factory.has_libraries() ? arena::app::TraceFolder(options.trace_dir,
+                                                                                           "arena-traces-",
+                                                                                           options.keep_traces)
+                                                                 : arena::app::TraceFolder();
 
   // The live view on a terminal (always with a human seat, who must see the
   // board), or a line per round.
@@ -91,8 +102,7 @@ int run(const Options& options) {
   std::vector<std::unique_ptr<arena::Seat>> seats = factory.make(options.game.seed, traces.path());
   std::vector<std::string> trace_lines;
   for (std::size_t i = 0; i < options.seats.size(); ++i) {
-    const SeatSpec::Kind kind = options.seats[i].kind;
-    if (kind != SeatSpec::Kind::kDefaultLibrary && kind != SeatSpec::Kind::kLibrary) continue;
+    if (!arena::app::is_library(options.seats[i])) continue;
     trace_lines.push_back("  seat " + std::to_string(i) + ": " +
                           arena::printable(arena::app::seat_trace_file(traces.path(), i).string()) + "\n");
   }
@@ -125,7 +135,7 @@ int run(const Options& options) {
   std::string out = "\n";
   if (stop.requested) out += "Stopped after round " + std::to_string(standings.rounds) + " (q); the standings so far:\n";
   out += arena::format_standings(standings);
-  if (!trace_lines.empty()) {
+  if (!trace_lines.empty() && traces.kept()) {
     out += "Library output:\n";
     for (const std::string& line : trace_lines) out += line;
   }

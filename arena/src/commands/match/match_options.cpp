@@ -21,12 +21,14 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
                        std::string(platform::library_file_name()) +
                        " from the arena's folder]");
   add_board_size_options(app, g);
-  app.add_option("--seed", g.seed, "Seed of the board and of the bots")->capture_default_str();
+  add_seed_option(app, g.seed, "Seed of the board, of the bots and of the libraries' generators");
   add_board_fill_options(app, g);
   app.add_option("-t,--traces", traces,
-                 "Folder for the libraries' output, one file seat<k>.txt per library seat "
-                 "[default: arena-traces in the temporary folder]")
+                 "Folder for the libraries' output, one file seat<k>.txt per library seat, kept "
+                 "[default: a new private folder in the temporary folder, removed after the match]")
       ->type_name("DIR");
+  app.add_flag("--keep-traces", options.keep_traces,
+               "Keep the libraries' output in the default folder after the match (its name is printed)");
   app.add_option("--log", log, "Write the match log to this file (JSON lines, one record per round)")
       ->type_name("FILE");
   app.add_option("--replay", replay,

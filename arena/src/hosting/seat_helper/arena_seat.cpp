@@ -11,12 +11,14 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include "hosting/library_seat.h"
 #include "hosting/pipe_end.h"
+#include "hosting/platform.h"
 #include "hosting/seat_helper/child_port.h"
 #include "hosting/seat_helper/sandbox.h"
 #include "hosting/seat_helper/seat_process.h"
@@ -34,16 +36,21 @@ constexpr int kArenaGone = 3;
 
 // Answers the arena's kLoad, entering the sandbox once the library is
 // loaded; null when the library was refused (the arena was told why).
+// `generator_seed` is set when the arena wants the library's generator
+// reseeded after init_ia.
 std::unique_ptr<arena::LibraryInstance> load(Message& message, PipeEnd& from_arena, PipeEnd& to_arena, bool& ok,
-                                             arena::seat::SandboxSettings& sandbox) {
+                                             arena::seat::SandboxSettings& sandbox,
+                                             std::optional<unsigned int>& generator_seed) {
   std::uint64_t cap = 0;
   std::string library;
   std::string copy;
   std::int32_t sandboxed = 1;
+  std::int32_t reseed = 0;
+  std::int32_t seed = 0;
   ok = message.receive(from_arena) && message.kind() == Kind::kLoad;
   arena::protocol::PayloadReader reader(message.payload());
   ok = ok && reader.u64(cap) && reader.text(library) && reader.text(copy) && reader.u64(sandbox.memory_limit) &&
-       reader.word(sandboxed);
+       reader.word(sandboxed) && reader.word(reseed) && reader.word(seed);
   if (!ok) return nullptr;
   sandbox.enabled = sandboxed != 0;
   std::unique_ptr<arena::LibraryInstance> instance;
@@ -57,6 +64,7 @@ std::unique_ptr<arena::LibraryInstance> load(Message& message, PipeEnd& from_are
     return nullptr;
   }
   arena::seat::cap_file_size(cap);
+  if (reseed != 0) generator_seed = static_cast<unsigned int>(seed);
   std::uint32_t layers = 0;
   try {
     layers = arena::seat::enter_sandbox(sandbox, to_arena.native());
@@ -110,7 +118,9 @@ int main(int argc, char** argv) {
   Message message;
   bool ok = false;
   arena::seat::SandboxSettings sandbox;
-  const std::unique_ptr<arena::LibraryInstance> instance = load(message, *from_arena, *to_arena, ok, sandbox);
+  std::optional<unsigned int> generator_seed;
+  const std::unique_ptr<arena::LibraryInstance> instance =
+      load(message, *from_arena, *to_arena, ok, sandbox, generator_seed);
   if (instance == nullptr) return ok ? 0 : kArenaGone;
   const std::string out_of_memory = "memory limit of " + std::to_string(sandbox.memory_limit >> 20) + " MB reached";
 
@@ -131,6 +141,9 @@ int main(int argc, char** argv) {
       if (kind == Kind::kInit) {
         instance->init_ptr_fonctions(port.table());
         instance->init_ia();
+        // After the library's own srand(time): the match seed decides its
+        // draws (srand and rand make no system call the sandbox refuses).
+        if (generator_seed) arena::platform::seed_library_generator(*generator_seed);
       } else {
         result = instance->tour();
       }
