@@ -10,7 +10,8 @@
 // Usage: ia_arena_rounds SEATS HEIGHT WIDTH SECONDS [LIBRARY TRACE_DIR] [--timing]
 //   SEATS     comma-separated: ai (LIBRARY in this process), ai-child
 //             (LIBRARY in a child process, as the arena plays it by
-//             default), random, greedy, idle
+//             default: sandboxed), ai-child-nosandbox (the same with
+//             --no-sandbox), random, greedy, idle
 //   --timing  time every bot turn as the arena's command line does (library
 //             turns are always timed); off by default, as in speed runs.
 // The other rules (round limit, moves, blocks, bonuses) are the arena's
@@ -67,7 +68,7 @@ int main(int argc, char** argv) {
   const fs::path library = args.size() == 6 ? fs::path(args[4]) : fs::path();
   const fs::path traces = args.size() == 6 ? fs::path(args[5]) : fs::path();
   for (const std::string& name : seat_names) {
-    const bool library_seat = name == "ai" || name == "ai-child";
+    const bool library_seat = name == "ai" || name == "ai-child" || name == "ai-child-nosandbox";
     if (library_seat ? library.empty() : !arena::is_bot_name(name)) return usage();
   }
   if (seat_names.empty() || seat_names.size() > 4 || budget <= 0) return usage();
@@ -86,8 +87,10 @@ int main(int argc, char** argv) {
         const fs::path trace = traces / ("seat" + std::to_string(i) + ".txt");
         if (seat_names[i] == "ai") {
           seats.push_back(std::make_unique<arena::LibrarySeat>(library, trace));
-        } else if (seat_names[i] == "ai-child") {
-          seats.push_back(std::make_unique<arena::IsolatedLibrarySeat>(library, trace, ARENA_SEAT_HELPER));
+        } else if (seat_names[i] == "ai-child" || seat_names[i] == "ai-child-nosandbox") {
+          arena::IsolationLimits limits;
+          limits.sandbox = seat_names[i] == "ai-child";
+          seats.push_back(std::make_unique<arena::IsolatedLibrarySeat>(library, trace, ARENA_SEAT_HELPER, limits));
         } else {
           seats.push_back(arena::make_bot(seat_names[i], arena::derive_seed(config.seed, 1 + i)));
         }
@@ -103,7 +106,7 @@ int main(int argc, char** argv) {
       rounds += match.game().round();
       ++matches;
       for (std::size_t i = 0; i < seat_names.size(); ++i) {
-        if (seat_names[i] != "ai" && seat_names[i] != "ai-child") continue;
+        if (seat_names[i].rfind("ai", 0) != 0) continue;
         library_turns += match.game().player(static_cast<int>(i)).turns_played;
       }
     }

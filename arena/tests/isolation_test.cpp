@@ -97,8 +97,10 @@ TEST(ArenaIsolation, CrashingAndHangingSeatsForfeitAndTheBotsPlayOn) {
   EXPECT_EQ(crash.death_cause, DeathCause::kForfeit);
 #ifdef ARENA_SANITIZED
   // The sanitizers' runtime in the child catches the bad write, reports it
-  // and exits with status 1 instead of letting the signal end the process.
-  EXPECT_TRUE(crash.forfeit_reason.rfind("crashed (", 0) == 0 || crash.forfeit_reason == "exited with status 1")
+  // and exits with status 1 instead of letting the signal end the process;
+  // in the sandbox its report reads files, which the filter refuses.
+  EXPECT_TRUE(crash.forfeit_reason.rfind("crashed (", 0) == 0 || crash.forfeit_reason == "exited with status 1" ||
+              crash.forfeit_reason.rfind("sandbox: forbidden system call ", 0) == 0)
       << crash.forfeit_reason;
 #else
   EXPECT_EQ(crash.forfeit_reason.rfind("crashed (", 0), 0u) << crash.forfeit_reason;

@@ -16,7 +16,7 @@ endfunction()
 # The log without the times measured in it.
 function(read_log file out)
   file(READ ${file} text)
-  string(REGEX REPLACE "\"turn_ms(_mean|_max)?\":(null|[-+.0-9eE]+)" "" text "${text}")
+  string(REGEX REPLACE "\"(turn|cpu)_ms(_mean|_max|_total)?\":(null|[-+.0-9eE]+)" "" text "${text}")
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 

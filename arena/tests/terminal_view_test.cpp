@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,6 +227,32 @@ TEST(ArenaLiveView, ABoardTooLargeForTheTerminalIsSaidSoUnderTheRound) {
       EXPECT_LE(static_cast<int>(line.size()), c.size.columns) << line;
     }
   }
+}
+
+// A library seat whose file name and loader message carry control
+// characters, and that forfeits before round 1.
+class HostileNameSeat final : public Seat {
+ public:
+  std::string label() const override { return "ai:x\nWinner: seat 1\x1b[2J.so"; }
+  std::string kind() const override { return "library"; }
+  void start(PlayerPort&) override { forfeit("cannot load '\x1b]0;title\a'\r"); }
+  void play_turn(PlayerPort&) override {}
+};
+
+TEST(ArenaLiveView, OutsideTextIsShownEscaped) {
+  std::vector<std::unique_ptr<Seat>> seats;
+  seats.push_back(std::make_unique<HostileNameSeat>());
+  seats.push_back(make_bot("idle", 2));
+  Match match(open_board(), std::move(seats));
+  match.start();
+  const std::vector<std::string> lines = render_frame(match, ViewState{}, {40, 160}, false);
+  const std::string text = joined(lines);
+  EXPECT_NE(text.find("P0 ai:x\\nWinner: seat 1\\x1b[2J.so"), std::string::npos) << text;
+  EXPECT_NE(text.find("forfeited: cannot load '\\x1b]0;title\\x07'\\r"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+  EXPECT_EQ(text.find('\a'), std::string::npos) << text;
+  for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
 }
 
 TEST(ArenaLiveView, AHumansTurnShowsItsMovesAndBombsLeft) {

@@ -44,8 +44,10 @@ struct ChildExit {
 
 class ChildProcess {
  public:
-  // Throws SetupError when the program cannot be started.
-  ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output);
+  // Throws SetupError when the program cannot be started. On Windows its job
+  // object holds it to `memory_limit` bytes (0: none) and one process; on
+  // Linux it leads a process group of its own, and dies with the arena.
+  ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output, std::uint64_t memory_limit = 0);
   // A child still running is killed and reaped.
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
@@ -55,7 +57,12 @@ class ChildProcess {
   PipeEnd& from_child() { return from_child_; }
   long id() const { return id_; }
 
-  // Ends the child at once. Safe from another thread while this one waits
+  // The processor time the child has used so far (all its threads), or
+  // nothing when it cannot be read (on Linux, once the child is reaped).
+  std::optional<std::chrono::nanoseconds> cpu_time() const;
+
+  // Ends the child and everything it started (its process group, its job)
+  // at once. Safe from another thread while this one waits
   // on the pipes, as long as wait() has not started.
   void kill();
   // Closes the pipes, gives the child `grace` to end by itself, kills it

@@ -26,8 +26,13 @@ namespace arena {
 
 struct IsolationLimits {
   std::chrono::milliseconds turn_limit{5000};        // per library call, init_ia included
+  // Per match: a call may run past turn_limit by what is left of it, and
+  // that much is drawn from it; a seat that overdraws forfeits.
+  std::chrono::milliseconds time_bank{0};
   std::uint64_t trace_cap = std::uint64_t{64} << 20;  // bytes of the seat's trace
   std::chrono::milliseconds load_limit{60000};       // starting the helper and loading the library
+  std::uint64_t memory_limit = std::uint64_t{1024} << 20;  // bytes per seat (--memory-limit); 0: none
+  bool sandbox = true;                                // off: --no-sandbox (for a debugger)
 };
 
 // What the seat does to the library's C runtime generator after init_ia:
@@ -49,11 +54,18 @@ class IsolatedLibrarySeat final : public Seat {
   std::string label() const override;
   std::string kind() const override { return "library"; }
   void start(PlayerPort& port) override;
-  // The tour() call as the child timed it.
-  std::optional<std::chrono::nanoseconds> play_turn(PlayerPort& port) override;
+  void play_turn(PlayerPort& port) override;
+  bool always_timed() const override { return true; }
+  // The child process's own clock, read after each call: what the library
+  // burns between calls (on a thread of its own, say) counts too.
+  std::optional<std::chrono::nanoseconds> cpu_time() const override { return cpu_; }
+  // What is left of the time bank.
+  std::chrono::nanoseconds time_bank_left() const { return bank_left_; }
 
   const std::filesystem::path& copy_path() const { return copy_.path; }
   long child_id() const { return child_->id(); }
+  // The sandbox layers the child reported in force (seat::SandboxLayer bits).
+  std::uint32_t sandbox_layers() const { return sandbox_layers_; }
 
  private:
   // Removes the private copy once the child that loaded it is gone.
@@ -63,13 +75,21 @@ class IsolatedLibrarySeat final : public Seat {
   };
 
   void load();
-  // Runs one library call to its end, serving its actions; the call's time,
-  // or nothing when the seat forfeited.
-  std::optional<std::uint64_t> call(protocol::Kind request, PlayerPort& port);
+  // Runs one library call to its end, serving its actions, timed here;
+  // false when the seat forfeited.
+  bool call(protocol::Kind request, PlayerPort& port);
+  // Draws a call's time past the turn limit from the bank; false when the
+  // bank does not hold it.
+  bool draw_from_bank(std::chrono::nanoseconds took);
+  std::string late_reason() const;
   bool send_snapshot(PlayerPort& port);
   bool answer_action(PlayerPort& port, bool& broken);
   void give_up(std::string reason);
+  // Every read and write of the pipes waits at most `limit` from now.
+  void set_deadline(std::chrono::nanoseconds limit);
+  bool timed_out();
   std::string cap_reason() const;
+  std::string exit_reason(const platform::ChildExit& ended) const;
 
   std::filesystem::path library_;
   IsolationLimits limits_;
@@ -79,6 +99,9 @@ class IsolatedLibrarySeat final : public Seat {
   std::unique_ptr<platform::ChildProcess> child_;
   std::unique_ptr<Watchdog> watchdog_;  // after child_: stopped before it
   bool running_ = false;
+  std::uint32_t sandbox_layers_ = 0;
+  std::chrono::nanoseconds bank_left_{0};
+  std::optional<std::chrono::nanoseconds> cpu_;
   QuerySnapshot snapshot_;
   protocol::Message out_;
   protocol::Message in_;

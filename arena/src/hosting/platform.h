@@ -3,8 +3,10 @@
 // program lives.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace arena::platform {
@@ -14,6 +16,9 @@ std::filesystem::path executable_directory();
 long process_id();
 bool is_terminal(std::FILE* stream);
 bool stdout_is_terminal();
+// The processor time the calling thread has used; nothing when the clock
+// cannot be read.
+std::optional<std::chrono::nanoseconds> thread_cpu_time();
 // File name of the library as the build makes it: libia.so or ia.dll.
 const char* library_file_name();
 

@@ -3,8 +3,9 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -32,6 +33,12 @@ std::filesystem::path make_private_folder(const std::filesystem::path& parent, c
     throw SetupError("cannot create a folder in '" + parent.string() + "': " + std::strerror(errno));
   }
   return pattern;
+}
+
+std::optional<std::chrono::nanoseconds> thread_cpu_time() {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::nullopt;
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
 }
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {

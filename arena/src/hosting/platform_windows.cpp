@@ -46,6 +46,22 @@ bool is_terminal(std::FILE* stream) { return _isatty(_fileno(stream)) != 0; }
 bool stdout_is_terminal() { return is_terminal(stdout); }
 const char* library_file_name() { return "ia.dll"; }
 
+// A FILETIME counts steps of 100 ns; a duration that large is no duration.
+std::chrono::nanoseconds filetime_duration(const _FILETIME& time) {
+  constexpr unsigned long long kMaxSteps = 0x7FFFFFFFFFFFFFFFull / 100;
+  const unsigned long long steps = (static_cast<unsigned long long>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+  return std::chrono::nanoseconds(static_cast<long long>(steps > kMaxSteps ? kMaxSteps : steps) * 100);
+}
+
+std::optional<std::chrono::nanoseconds> thread_cpu_time() {
+  FILETIME created{};
+  FILETIME ended{};
+  FILETIME kernel{};
+  FILETIME user{};
+  if (!GetThreadTimes(GetCurrentThread(), &created, &ended, &kernel, &user)) return std::nullopt;
+  return filetime_duration(kernel) + filetime_duration(user);
+}
+
 std::filesystem::path make_private_folder(const std::filesystem::path& parent, const std::string& prefix) {
   // CreateDirectory fails on a name that exists, so a name that was free is ours.
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";

@@ -17,16 +17,19 @@
 namespace arena::protocol {
 
 enum class Kind : std::int32_t {
-  kLoad = 1,      // arena: output cap (u64), library file, private copy (texts), then whether to
-                  // reseed the generator after init_ia (word 0/1) and the seed (word)
-  kLoaded,        // child: the library is loaded and has every exported name
+  kLoad = 1,      // arena: output cap (u64), library file, private copy (texts),
+                  // memory limit (u64 bytes, 0: none), sandbox (word, 0: off), then
+                  // whether to reseed the generator after init_ia (word 0/1) and the seed (word)
+  kLoaded,        // child: the library is loaded and has every exported name;
+                  // the sandbox layers in force (word, seat::SandboxLayer bits)
   kLoadFailed,    // child: why not (text)
   kInit,          // arena: snapshot; the child calls init_ptr_fonctions and init_ia
   kTurn,          // arena: snapshot; the child calls tour
   kAction,        // child: the action's slot, then its arguments, 0 past its arity (x, y)
   kActionResult,  // arena: the action's answer, then a fresh snapshot
-  kCallDone,      // child: the call's nanoseconds (u64), its return value
+  kCallDone,      // child: the call's return value (the arena times the call itself)
   kQuit,          // arena: unload and end
+  kForfeit,       // child, at any time during a call: it gives up, and why (text)
 };
 
 // Payloads past this many words are refused (a snapshot of the largest

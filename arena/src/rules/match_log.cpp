@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/printable.h"
+
 namespace arena {
 namespace {
 
@@ -96,7 +98,7 @@ void JsonLinesLog::on_start(const Match& match) {
   const GameConfig& c = g.config();
   json seats = json::array();
   for (int p = 0; p < match.seat_count(); ++p) {
-    seats.push_back({{"index", p}, {"label", match.seat(p).label()}, {"kind", match.seat(p).kind()}});
+    seats.push_back({{"index", p}, {"label", printable(match.seat(p).label())}, {"kind", match.seat(p).kind()}});
   }
   const json header = {{"type", "header"},
                        {"format", 1},
@@ -134,7 +136,9 @@ void JsonLinesLog::on_end(const Match&, const Standings& s) {
                      {"killer", x.killer >= 0 ? json(x.killer) : json(nullptr)},
                      {"fate", fate_text(s, x)},
                      {"turn_ms_mean", x.timed_turns > 0 ? json(x.mean_turn_ms) : json(nullptr)},
-                     {"turn_ms_max", x.timed_turns > 0 ? json(x.max_turn_ms) : json(nullptr)}});
+                     {"turn_ms_max", x.timed_turns > 0 ? json(x.max_turn_ms) : json(nullptr)},
+                     {"cpu_ms_total", x.cpu_known ? json(x.cpu_total_ms) : json(nullptr)},
+                     {"cpu_ms_max", x.cpu_known ? json(x.max_cpu_ms) : json(nullptr)}});
   }
   const json final_record = {{"type", "final"},
                              {"rounds", s.rounds},

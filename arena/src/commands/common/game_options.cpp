@@ -118,7 +118,11 @@ LibrarySeatSettings library_seat_settings(const GameOptions& options) {
   settings.in_process = options.in_process;
   settings.limits.turn_limit =
       std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(std::lround(options.turn_limit_s * 1000.0)));
+  settings.limits.time_bank =
+      std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(std::lround(options.time_bank_s * 1000.0)));
   settings.limits.trace_cap = static_cast<std::uint64_t>(options.trace_limit_mb) << 20;
+  settings.limits.memory_limit = static_cast<std::uint64_t>(options.memory_limit_mb) << 20;
+  settings.limits.sandbox = !options.no_sandbox;
   return settings;
 }
 
@@ -129,11 +133,27 @@ void add_library_limit_options(CLI::App& app, GameOptions& options) {
       ->check(CLI::Range(0.01, 3600.0))
       ->type_name("SECONDS")
       ->capture_default_str();
+  app.add_option("--time-bank", options.time_bank_s,
+                 "Time a library seat may spend beyond --turn-limit over the whole match, drawn call by call; a seat "
+                 "that runs out forfeits")
+      ->check(CLI::Range(0.0, 86400.0))
+      ->type_name("SECONDS")
+      ->capture_default_str();
   app.add_option("--trace-limit", options.trace_limit_mb,
                  "Size a library seat's trace file may reach before the seat is stopped and forfeits")
       ->check(CLI::Range(1, 1 << 20))
       ->type_name("MB")
       ->capture_default_str();
+  app.add_option("--memory-limit", options.memory_limit_mb,
+                 "Memory (address space) a library seat may use; past it the seat forfeits (0: no limit)")
+      ->check(CLI::Range(0, 1 << 20))
+      ->type_name("MB")
+      ->capture_default_str();
+  app.add_flag("--no-sandbox", options.no_sandbox,
+               "Play library seats without their sandbox (system call filter, namespaces, Landlock), e.g. to "
+               "attach a debugger; the limits, the process group and the job object stay");
+  app.add_flag("--sandbox-report", options.sandbox_report,
+               "Print which sandbox layers a library seat gets on this machine (the seat helper tries each), and exit");
   app.add_option_function<std::string>(
          "--library-seed",
          [&options](const std::string& value) { options.library_seed_from_clock = value == "clock"; },
@@ -164,6 +184,8 @@ ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const*
   } catch (const CLI::ParseError& e) {
     return {ParseOutcome::Status::kExit, 2, e.what()};
   }
+
+  if (options.sandbox_report) return {ParseOutcome::Status::kExit, 0, sandbox_report_text(default_seat_helper())};
 
   std::vector<std::string> texts = arguments.seats;
   if (texts.empty()) texts = {"ai", "ai", "greedy", "random"};

@@ -46,14 +46,19 @@ struct GameOptions {
   // the arena's own process.
   bool in_process = false;
   double turn_limit_s = 5;
+  double time_bank_s = 0;
   int trace_limit_mb = 64;
+  int memory_limit_mb = 1024;  // per library seat; 0: none
+  bool no_sandbox = false;
+  bool sandbox_report = false;
   // --library-seed: after init_ia, each library seat's generator is reseeded
   // from the match seed and its seat (SeatFactory), unless the clock's seed
   // is kept.
   bool library_seed_from_clock = false;
 };
 
-// How the library seats are played: --in-process, --turn-limit, --trace-limit.
+// How the library seats are played: --in-process, --turn-limit, --time-bank,
+// --trace-limit, --memory-limit, --no-sandbox.
 LibrarySeatSettings library_seat_settings(const GameOptions& options);
 
 // --seat and --library as typed; parse_game_command_line reads them.
@@ -72,8 +77,9 @@ void add_board_fill_options(CLI::App& app, GameConfig& game);
 // wrapping past the top).
 void add_seed_option(CLI::App& app, std::uint64_t& seed, const std::string& help);
 
-// --turn-limit, --trace-limit and --library-seed (--in-process is worded by
-// each command).
+// --turn-limit, --time-bank, --trace-limit, --memory-limit, --no-sandbox,
+// --sandbox-report and --library-seed (--in-process is worded by each
+// command).
 void add_library_limit_options(CLI::App& app, GameOptions& options);
 
 // Parses argv, then reads the seats (ai,ai,greedy,random when none are

@@ -28,7 +28,7 @@ HumanSeat::HumanSeat(terminal::KeySource& keys, HumanDisplay& display, StopReque
                      std::optional<std::chrono::milliseconds> time_limit)
     : keys_(keys), display_(display), stop_(stop), time_limit_(time_limit) {}
 
-std::optional<std::chrono::nanoseconds> HumanSeat::play_turn(PlayerPort& port) {
+void HumanSeat::play_turn(PlayerPort& port) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = time_limit_ ? Clock::now() + *time_limit_ : Clock::time_point::max();
   std::string message;
@@ -53,7 +53,6 @@ std::optional<std::chrono::nanoseconds> HumanSeat::play_turn(PlayerPort& port) {
     if (key && !act(port, *key, message)) break;
   }
   display_.turn_over();
-  return std::nullopt;
 }
 
 bool HumanSeat::act(PlayerPort& port, const Key& key, std::string& message) {

@@ -41,7 +41,7 @@ class HumanSeat final : public Seat {
   std::string label() const override { return "human"; }
   std::string kind() const override { return "human"; }
   void start(PlayerPort&) override {}
-  std::optional<std::chrono::nanoseconds> play_turn(PlayerPort& port) override;
+  void play_turn(PlayerPort& port) override;
 
  private:
   // Handles one key; false when the turn is over.

@@ -4,8 +4,10 @@
 #include <array>
 #include <chrono>
 #include <string_view>
+#include <vector>
 
 #include "commands/match/display.h"
+#include "rules/printable.h"
 
 namespace arena::app {
 namespace {
@@ -200,12 +202,18 @@ std::vector<std::string> render_frame(const Match& match, const ViewState& state
     lines.push_back(line().add(h.message).take());
   }
 
+  // Labels come from outside (library file names): escaped, so no control
+  // character reaches the terminal.
+  std::vector<std::string> labels;
   std::size_t label_width = 6;
-  for (int p = 0; p < match.seat_count(); ++p) label_width = std::max(label_width, match.seat(p).label().size());
+  for (int p = 0; p < match.seat_count(); ++p) {
+    labels.push_back(printable(match.seat(p).label()));
+    label_width = std::max(label_width, labels.back().size());
+  }
   for (int p = 0; p < match.seat_count(); ++p) {
     Line player = line();
     player.add(seat_name(p), kSeatStyles[static_cast<std::size_t>(p)]);
-    player.add(" " + pad(match.seat(p).label(), label_width + 2) + player_state(match, p),
+    player.add(" " + pad(labels[static_cast<std::size_t>(p)], label_width + 2) + player_state(match, p),
                g.player(p).alive ? nullptr : kDeadStyle);
     lines.push_back(player.take());
   }

@@ -25,6 +25,7 @@
 #include "rules/errors.h"
 #include "rules/match.h"
 #include "rules/match_log.h"
+#include "rules/printable.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ int run(const Options& options) {
   for (std::size_t i = 0; i < options.seats.size(); ++i) {
     if (!arena::app::is_library(options.seats[i])) continue;
     trace_lines.push_back("  seat " + std::to_string(i) + ": " +
-                          arena::app::seat_trace_file(traces.path(), i).string() + "\n");
+                          arena::printable(arena::app::seat_trace_file(traces.path(), i).string()) + "\n");
   }
 
   arena::Match match(options.game, std::move(seats));
@@ -138,10 +139,10 @@ int run(const Options& options) {
     out += "Library output:\n";
     for (const std::string& line : trace_lines) out += line;
   }
-  if (options.log_file) out += "Match log: " + options.log_file->string() + "\n";
+  if (options.log_file) out += "Match log: " + arena::printable(options.log_file->string()) + "\n";
   if (replay) {
     replay->write();
-    out += "Replay: " + options.replay_file->string() + "\n";
+    out += "Replay: " + arena::printable(options.replay_file->string()) + "\n";
   }
   print(stdout, out);
   return 0;

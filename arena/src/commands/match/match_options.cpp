@@ -45,8 +45,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
       ->check(CLI::Range(1.0, 86400.0))
       ->type_name("SECONDS");
   app.add_flag("--in-process", options.in_process,
-               "Load the libraries in the arena's own process (faster; a crash or a hang of a library then "
-               "stops the arena) instead of one child process per library seat");
+               "Load the libraries in the arena's own process instead of one child process per library seat: "
+               "faster, but with no protection at all (no sandbox, no limits: a crash or a hang of a library "
+               "stops the arena, and a hostile library has the arena's rights)");
   add_library_limit_options(app, options);
 
   const ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);

@@ -10,6 +10,7 @@
 #include "commands/replay/replay_file.h"
 #include "commands/replay/replay_log.h"
 #include "rules/errors.h"
+#include "rules/printable.h"
 
 namespace arena::replay {
 namespace {
@@ -42,7 +43,7 @@ int replay_main(int argc, const char* const* argv) {
     print(stdout, app.help());
     return 0;
   } catch (const CLI::ParseError& e) {
-    print(stderr, std::string("arena: error: ") + e.what() + "\n");
+    print(stderr, "arena: error: " + printable(e.what()) + "\n");
     return 2;
   }
   const fs::path log_file(log);
@@ -61,13 +62,13 @@ int replay_main(int argc, const char* const* argv) {
     const std::string html = replay_from_log(read_file(log_file), trace_folder);
     write_file(page_file, html);
   } catch (const LogError& e) {
-    print(stderr, "arena: error: the match log '" + log_file.string() + "' cannot be replayed: " + e.what() + "\n");
+    print(stderr, "arena: error: the match log '" + printable(log_file.string()) + "' cannot be replayed: " + printable(e.what()) + "\n");
     return 2;
   } catch (const SetupError& e) {
-    print(stderr, std::string("arena: error: ") + e.what() + "\n");
+    print(stderr, "arena: error: " + printable(e.what()) + "\n");
     return 2;
   }
-  print(stdout, "Replay: " + page_file.string() + "\n");
+  print(stdout, "Replay: " + printable(page_file.string()) + "\n");
   return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "commands/tournament/tournament_statistics.h"
 #include "commands/tournament/tournament_table.h"
 #include "rules/errors.h"
+#include "rules/printable.h"
 
 namespace arena::app {
 namespace {
@@ -46,7 +47,7 @@ void write_output(std::ofstream& out, const std::optional<fs::path>& file, const
 
 std::string plan_line(const TournamentOptions& o, const JudgedRun& run) {
   std::string seats;
-  for (const std::string& name : run.player_names()) seats += (seats.empty() ? "" : ", ") + name;
+  for (const std::string& name : run.player_names()) seats += (seats.empty() ? "" : ", ") + printable(name);
   const int k = rotations(o);
   const int groups = run.planned() / k;
   std::string line = "Tournament: " + std::to_string(run.planned()) + " matches of " + seats + " on " +
@@ -127,12 +128,12 @@ int run(const TournamentOptions& given) {
                   seconds > 0 ? static_cast<double>(played) / seconds : 0.0);
     out = "\n" + out + "\n" + timing;
     if (run.has_libraries() && run.traces().kept() && !options.logs_dir) {
-      out += "Library output: " + run.traces().path().string() + "/match-<i>/\n";
+      out += "Library output: " + printable(run.traces().path().string()) + "/match-<i>/\n";
     }
-    if (options.logs_dir) out += "Match logs: " + options.logs_dir->string() + "/match-<i>/log.jsonl\n";
-    if (run.results_path()) out += "Results: " + run.results_path()->string() + "\n";
-    if (options.csv_file) out += "CSV: " + options.csv_file->string() + "\n";
-    if (options.json_file) out += "JSON: " + options.json_file->string() + "\n";
+    if (options.logs_dir) out += "Match logs: " + printable(options.logs_dir->string()) + "/match-<i>/log.jsonl\n";
+    if (run.results_path()) out += "Results: " + printable(run.results_path()->string()) + "\n";
+    if (options.csv_file) out += "CSV: " + printable(options.csv_file->string()) + "\n";
+    if (options.json_file) out += "JSON: " + printable(options.json_file->string()) + "\n";
   }
   if (!complete) {
     out += "Interrupted after " + std::to_string(records.size()) + " of " + std::to_string(run.planned()) + " matches";

@@ -1,4 +1,5 @@
 #include "commands/tournament/tournament_formats.h"
+#include "rules/printable.h"
 
 #include <cmath>
 #include <cstdio>
@@ -45,7 +46,7 @@ std::string table_csv(const TournamentTable& table, const TournamentStatistics& 
       "max_turn_ms,rating_mu,rating_sigma,rating_conservative\n";
   for (const KindResults& k : table.kinds()) {
     const PlayerRating* r = rating_of(statistics, k.label);
-    out += csv_field(k.label) + "," + std::to_string(k.matches) + "," + std::to_string(k.seats) + "," +
+    out += csv_field(printable(k.label)) + "," + std::to_string(k.matches) + "," + std::to_string(k.seats) + "," +
            std::to_string(k.wins) + "," + std::to_string(k.draws) + "," + std::to_string(k.losses) + "," +
            number(k.mean_rounds_survived()) + "," + std::to_string(k.suicides) + "," + std::to_string(k.kills) + "," +
            std::to_string(k.forfeits) + "," + std::to_string(k.timed_turns) + "," + number(k.mean_turn_ms()) + "," +
@@ -56,7 +57,7 @@ std::string table_csv(const TournamentTable& table, const TournamentStatistics& 
     out += "\nplayer,opponent,games,wins,draws,losses,score,groups,elo,elo_error_95,los\n";
     for (const PairStatistics& p : statistics.pairs) {
       const auto text = [](double v) { return std::isfinite(v) ? number(v) : std::string(v > 0 ? "+inf" : "-inf"); };
-      out += csv_field(p.player) + "," + csv_field(p.opponent) + "," + std::to_string(p.counts.games()) + "," +
+      out += csv_field(printable(p.player)) + "," + csv_field(printable(p.opponent)) + "," + std::to_string(p.counts.games()) + "," +
              std::to_string(p.counts.wins) + "," + std::to_string(p.counts.draws) + "," +
              std::to_string(p.counts.losses) + "," + number(p.counts.score()) + "," +
              (statistics.grouped ? std::to_string(p.groups) : "") + "," + (p.elo ? text(p.elo->elo) : "") + "," +

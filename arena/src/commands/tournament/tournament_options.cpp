@@ -69,9 +69,10 @@ ParseOutcome parse_tournament_options(int argc, const char* const* argv, Tournam
                  "'arena replay DIR/match-<i>/log.jsonl'")
       ->type_name("DIR");
   app.add_flag("--in-process", options.in_process,
-               "Load the libraries in the arena's own process (faster, but their calls then take turns across "
-               "the threads, and a crash or a hang of a library stops the arena) instead of one child process "
-               "per library seat");
+               "Load the libraries in the arena's own process instead of one child process per library seat: "
+               "faster, but with no protection at all (no sandbox, no limits: a crash or a hang of a library "
+               "stops the arena, and a hostile library has the arena's rights), and their calls take turns "
+               "across the threads");
   add_library_limit_options(app, options);
 
   const ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <map>
 
+#include "rules/printable.h"
+
 namespace arena::app {
 namespace {
 
@@ -109,12 +111,12 @@ std::string format_statistics(const TournamentStatistics& statistics) {
   std::string out;
   if (!statistics.pairs.empty()) {
     std::size_t width = 4;
-    for (const PairStatistics& p : statistics.pairs) width = std::max(width, p.player.size() + 4 + p.opponent.size());
+    for (const PairStatistics& p : statistics.pairs) width = std::max(width, printable(p.player).size() + 4 + printable(p.opponent).size());
     out += "\n" + left("pair", width) + "   games   wins  draws  losses   score";
     out += statistics.grouped ? "  groups  elo (95 %, over groups)" : "  elo (95 %)         ";
     out += "      LOS\n";
     for (const PairStatistics& p : statistics.pairs) {
-      out += left(p.player + " vs " + p.opponent, width) + right(std::to_string(p.counts.games()), 8) +
+      out += left(printable(p.player) + " vs " + printable(p.opponent), width) + right(std::to_string(p.counts.games()), 8) +
              right(std::to_string(p.counts.wins), 7) + right(std::to_string(p.counts.draws), 7) +
              right(std::to_string(p.counts.losses), 8) + right(fixed(p.counts.score(), 4), 8);
       if (statistics.grouped) out += right(std::to_string(p.groups), 8);
@@ -127,7 +129,7 @@ std::string format_statistics(const TournamentStatistics& statistics) {
     for (const PlayerRating& r : statistics.ratings) width = std::max(width, r.player.size());
     out += "\n" + left("rating (Plackett-Luce)", width) + "      mu   sigma  mu-3sigma\n";
     for (const PlayerRating& r : statistics.ratings) {
-      out += left(r.player, width) + right(fixed(r.rating.mu, 2), 8) + right(fixed(r.rating.sigma, 2), 8) +
+      out += left(printable(r.player), width) + right(fixed(r.rating.mu, 2), 8) + right(fixed(r.rating.sigma, 2), 8) +
              right(fixed(r.rating.conservative(), 2), 11) + "\n";
     }
   } else if (!statistics.ratings_note.empty()) {

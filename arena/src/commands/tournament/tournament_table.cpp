@@ -1,4 +1,5 @@
 #include "commands/tournament/tournament_table.h"
+#include "rules/printable.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -69,13 +70,13 @@ void TournamentTable::add(const MatchRecord& record) {
 
 std::string format_table(const TournamentTable& table) {
   std::size_t label_width = 6;
-  for (const KindResults& k : table.kinds()) label_width = std::max(label_width, k.label.size());
+  for (const KindResults& k : table.kinds()) label_width = std::max(label_width, printable(k.label).size());
   std::string label_header = "player";
   label_header.append(label_width - label_header.size(), ' ');
   std::string out = label_header +
                     "  matches  seats   wins  draws  losses  rounds mean  suicides  kills  forfeits  turn ms mean  turn ms max\n";
   for (const KindResults& k : table.kinds()) {
-    std::string label = k.label;
+    std::string label = printable(k.label);
     label.append(label_width - label.size(), ' ');
     out += label + right(std::to_string(k.matches), 9) + right(std::to_string(k.seats), 7) + right(std::to_string(k.wins), 7) +
            right(std::to_string(k.draws), 7) + right(std::to_string(k.losses), 8) +
