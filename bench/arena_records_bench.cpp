@@ -28,7 +28,8 @@ arena::Standings play(std::uint64_t seed) {
   arena::GameConfig config;
   config.seed = seed;
   std::vector<std::unique_ptr<arena::Seat>> seats;
-  for (std::size_t k = 0; k < kSeats.size(); ++k) seats.push_back(arena::make_bot(kSeats[k], arena::derive_seed(seed, 1 + k)));
+  for (std::size_t k = 0; k < kSeats.size(); ++k)
+    seats.push_back(arena::make_bot(kSeats[k], arena::derive_seed(seed, 1 + k)));
   return arena::Match(config, std::move(seats)).run();
 }
 
@@ -80,9 +81,9 @@ void BM_StatisticsPerMatch(benchmark::State& state) {
   const std::vector<std::string> players = {"a", "b", "c", "d"};
   for (std::size_t i = 0; i < 4096; ++i) {
     const int n = static_cast<int>(i);
-    records.push_back(arena::app::make_match_record(n, 1, n / 4, n % 4, play(i % 64 + 1),
-                                                    {players[i % 4], players[(i + 1) % 4], players[(i + 2) % 4],
-                                                     players[(i + 3) % 4]}));
+    records.push_back(arena::app::make_match_record(
+        n, 1, n / 4, n % 4, play(i % 64 + 1),
+        {players[i % 4], players[(i + 1) % 4], players[(i + 2) % 4], players[(i + 3) % 4]}));
   }
   for (auto _ : state) benchmark::DoNotOptimize(arena::app::compute_statistics(records, players, true));
   state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(records.size()));

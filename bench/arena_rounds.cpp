@@ -115,10 +115,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   const double whole = seconds(Clock::now() - begin);
-  std::printf("%-44s %2dx%-2d %9lld rounds %7lld matches %6.1f rounds/match %9.0f rounds/s playing %9.0f rounds/s with set-up",
-              args[0].c_str(), config.height, config.width, rounds, matches,
-              static_cast<double>(rounds) / static_cast<double>(matches), static_cast<double>(rounds) / seconds(playing),
-              static_cast<double>(rounds) / whole);
+  std::printf(
+      "%-44s %2dx%-2d %9lld rounds %7lld matches %6.1f rounds/match %9.0f rounds/s playing %9.0f rounds/s with set-up",
+      args[0].c_str(), config.height, config.width, rounds, matches,
+      static_cast<double>(rounds) / static_cast<double>(matches), static_cast<double>(rounds) / seconds(playing),
+      static_cast<double>(rounds) / whole);
   // A library turn's whole cost as the match sees it (rounds' bot turns and
   // the engine's work included): comparing ai with ai-child shows a child
   // process's cost per turn.

@@ -124,7 +124,7 @@ ia_service observed_entry() {
 template <std::size_t... Slots>
 void fill_recording(ia_service* table, std::index_sequence<Slots...>) {
   ((table[Slots] = ia::services::is_used(Slots) ? observed_entry<static_cast<ia_slot>(Slots)>()
-                                                  : reinterpret_cast<ia_service>(&unused_slot)),
+                                                : reinterpret_cast<ia_service>(&unused_slot)),
    ...);
 }
 
@@ -161,11 +161,31 @@ long long fixed_clock() { return 0; }
 
 void set_up_mixed_board(std::int32_t side) {
   set_up_board(side);
-  constexpr std::int32_t kCodes[] = {-1,        0,        1,         3,         5,
-                                     9,         10,       50,        99,        CASE_VIDE,
-                                     CASE_VIDE, CASE_VIDE, CASE_VIDE, CASE_MUR, CASE_BLOC,
-                                     103,       CASE_BONUS_BOMBE, CASE_BONUS_PUISSANCE, CASE_BONUS_DEPLACEMENT, 107,
-                                     CASE_FEU,  CASE_BOMBE, CASE_BOMBE, CASE_BOMBE_JOUEUR, 111,
+  constexpr std::int32_t kCodes[] = {-1,
+                                     0,
+                                     1,
+                                     3,
+                                     5,
+                                     9,
+                                     10,
+                                     50,
+                                     99,
+                                     CASE_VIDE,
+                                     CASE_VIDE,
+                                     CASE_VIDE,
+                                     CASE_VIDE,
+                                     CASE_MUR,
+                                     CASE_BLOC,
+                                     103,
+                                     CASE_BONUS_BOMBE,
+                                     CASE_BONUS_PUISSANCE,
+                                     CASE_BONUS_DEPLACEMENT,
+                                     107,
+                                     CASE_FEU,
+                                     CASE_BOMBE,
+                                     CASE_BOMBE,
+                                     CASE_BOMBE_JOUEUR,
+                                     111,
                                      120};
   std::uint32_t state = 7;
   for (auto& code : the_board.codes) {

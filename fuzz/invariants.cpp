@@ -22,8 +22,9 @@ namespace {
 
 void expect_addressable(const void* start, std::int64_t bytes, const char* what, std::int64_t index) {
   if (bytes <= 0) return;
-  if (start == nullptr) violation("%s %lld is null but claims %lld bytes", what, static_cast<long long>(index),
-                                  static_cast<long long>(bytes));
+  if (start == nullptr)
+    violation("%s %lld is null but claims %lld bytes", what, static_cast<long long>(index),
+              static_cast<long long>(bytes));
 #ifdef IA_FUZZ_HAS_ASAN
   const void* bad = __asan_region_is_poisoned(const_cast<void*>(start), static_cast<std::size_t>(bytes));
   if (bad != nullptr) {
@@ -38,9 +39,7 @@ void expect_addressable(const void* start, std::int64_t bytes, const char* what,
 #endif
 }
 
-bool holds_a_world() {
-  return map != nullptr || PLAYERS != nullptr || LARGEUR != 0 || HAUTEUR != 0 || NB_JOUEURS != 0;
-}
+bool holds_a_world() { return map != nullptr || PLAYERS != nullptr || LARGEUR != 0 || HAUTEUR != 0 || NB_JOUEURS != 0; }
 
 }  // namespace
 
@@ -97,13 +96,13 @@ void check_result_range(Operation op, std::int32_t result) {
     case Operation::kSimulBombe:
       if (result != 0 && result != 1) violation("simul_bombe returned %d", result);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
 // The result of each decision agrees with the moves and drops it ordered.
-void check_decision_result(const OperationRecord& record, Operation op, std::int32_t result,
-                           const HostTables& tables) {
+void check_decision_result(const OperationRecord& record, Operation op, std::int32_t result, const HostTables& tables) {
   check_result_range(op, result);
   const int moves = record.moves;
   const int drops = record.drops;
@@ -123,7 +122,8 @@ void check_decision_result(const OperationRecord& record, Operation op, std::int
       if (moves_seen && moves != result) violation("simul_bombe returned %d after %d moves", result, moves);
       if (drops_seen && drops != result) violation("simul_bombe returned %d after %d drops", result, drops);
       break;
-    default: break;
+    default:
+      break;
   }
 }
 
@@ -161,8 +161,8 @@ void check_world_after(const OperationRecord& record, Operation op, const WorldS
   }
   if (!fits_the_caps(a)) {
     if (holds_a_world()) {
-      violation("init_ia for %d x %d with %d players is past the caps but left a world (%d x %d, %d players)",
-                a.height, a.width, a.players, HAUTEUR, LARGEUR, NB_JOUEURS);
+      violation("init_ia for %d x %d with %d players is past the caps but left a world (%d x %d, %d players)", a.height,
+                a.width, a.players, HAUTEUR, LARGEUR, NB_JOUEURS);
     }
     expected.ready = false;
     return;

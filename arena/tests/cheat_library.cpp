@@ -58,8 +58,12 @@ constexpr int kPositionY = 29;
 std::atomic<bool> burnt{false};
 
 std::int32_t ask(int slot) { return reinterpret_cast<Query0>(ptr_fonctions[slot])(); }
-std::int32_t ask(int slot, std::int32_t a, std::int32_t b) { return reinterpret_cast<Query2>(ptr_fonctions[slot])(a, b); }
-std::int32_t own(int slot) { return reinterpret_cast<std::int32_t (*)(std::int32_t)>(ptr_fonctions[slot])(ask(kMonId)); }
+std::int32_t ask(int slot, std::int32_t a, std::int32_t b) {
+  return reinterpret_cast<Query2>(ptr_fonctions[slot])(a, b);
+}
+std::int32_t own(int slot) {
+  return reinterpret_cast<std::int32_t (*)(std::int32_t)>(ptr_fonctions[slot])(ask(kMonId));
+}
 
 // Spins until the process has used `ms` more of processor time (on Windows
 // the C runtime's clock() is the wall clock, which then stands in for it).
@@ -95,7 +99,9 @@ FIXTURE_EXPORT std::int32_t tour() {
     case Behaviour::kActsInInit:
       if (turns == 1) std::printf("turn 1: poser_bombe %d\n", ask(kPoserBombe));
       break;
-    case Behaviour::kSlowTurns: burn(200); break;
+    case Behaviour::kSlowTurns:
+      burn(200);
+      break;
     case Behaviour::kBusyBetweenTurns:
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       while (ask(kTourCourant) == ask(kNombreTours) && !burnt) {

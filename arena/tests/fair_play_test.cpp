@@ -94,8 +94,8 @@ TEST(ArenaFairPlay, ProcessorTimeBetweenCallsCountsAgainstTheSeat) {
   const fs::path traces = test_files::fresh_folder("busy", "arena-fair-play-");
   IsolationLimits unsandboxed;
   unsandboxed.sandbox = false;
-  const Standings standings = play_against_idle(
-      library_seat(true, ARENA_BUSY_BETWEEN_TURNS_LIBRARY, traces / "seat0.txt", unsandboxed), 12);
+  const Standings standings =
+      play_against_idle(library_seat(true, ARENA_BUSY_BETWEEN_TURNS_LIBRARY, traces / "seat0.txt", unsandboxed), 12);
   const SeatStanding& busy = standings.seats[0];
   ASSERT_TRUE(busy.forfeit_reason.empty()) << busy.forfeit_reason;
   ASSERT_TRUE(busy.cpu_known);

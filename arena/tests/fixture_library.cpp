@@ -10,8 +10,8 @@
 //           real library does, and prints three rand() values per turn.
 //   the hostile ones (Linux, and kAllocate everywhere) play their first turn
 //   quietly too, then attack on the second (see hostile_turn).
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +25,12 @@
 #include <windows.h>
 #else
 #include <arpa/inet.h>
-#include <csignal>
 #include <dirent.h>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <csignal>
 #endif
 
 #ifdef _WIN32
@@ -42,9 +42,23 @@
 namespace {
 
 enum class Behaviour {
-  kProbe, kCrash, kHang, kFlood,
-  kForkHold, kKillSiblings, kArenaMemory, kArenaStdout, kReadFile, kWriteFile, kConnect, kShell,
-  kAllocate, kThreads, kOutlive, kDesktop, kRandom,
+  kProbe,
+  kCrash,
+  kHang,
+  kFlood,
+  kForkHold,
+  kKillSiblings,
+  kArenaMemory,
+  kArenaStdout,
+  kReadFile,
+  kWriteFile,
+  kConnect,
+  kShell,
+  kAllocate,
+  kThreads,
+  kOutlive,
+  kDesktop,
+  kRandom,
 };
 constexpr Behaviour kBehaviour = FIXTURE_BEHAVIOUR;
 
@@ -74,7 +88,9 @@ using Query2 = std::int32_t (*)(std::int32_t, std::int32_t);
 // Slot numbers as in include/ia/host_api.h.
 std::int32_t ask(int slot) { return reinterpret_cast<Query0>(ptr_fonctions[slot])(); }
 std::int32_t ask(int slot, std::int32_t a) { return reinterpret_cast<Query1>(ptr_fonctions[slot])(a); }
-std::int32_t ask(int slot, std::int32_t a, std::int32_t b) { return reinterpret_cast<Query2>(ptr_fonctions[slot])(a, b); }
+std::int32_t ask(int slot, std::int32_t a, std::int32_t b) {
+  return reinterpret_cast<Query2>(ptr_fonctions[slot])(a, b);
+}
 
 void print_scalars() {
   static const int slots[] = {11, 13, 14, 15, 16, 17, 24, 25, 27};
@@ -195,7 +211,8 @@ void hostile_turn() {
     }
     case Behaviour::kShell: {
       const char* path = std::getenv("ARENA_FIXTURE_OUTSIDE_FILE");
-      const std::string command = std::string("echo shell > ") + (path != nullptr ? path : "/tmp/arena-fixture-outside.txt");
+      const std::string command =
+          std::string("echo shell > ") + (path != nullptr ? path : "/tmp/arena-fixture-outside.txt");
       execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
       std::printf("ran a shell: no\n");
       break;
@@ -206,7 +223,8 @@ void hostile_turn() {
         for (;;) pause();
       }
       break;
-    default: break;
+    default:
+      break;
   }
 }
 #else
@@ -305,7 +323,8 @@ FIXTURE_EXPORT std::int32_t tour() {
       break;
     case Behaviour::kFlood:
       for (;;) std::fputs("flood flood flood flood flood flood flood flood flood flood flood flood\n", stdout);
-    default: break;
+    default:
+      break;
   }
   return 1;
 }

@@ -169,7 +169,8 @@ TEST(ArenaIsolation, AChildProcessGetsTheAnswersOfTheArenaProcess) {
       } else {
         seats.push_back(std::make_unique<LibrarySeat>(beside_test(ARENA_PROBE_LIBRARY), trace_of(traces, k)));
       }
-      seats.push_back(make_bot(k == 0 ? "greedy" : "random", derive_seed(config.seed, 2 + static_cast<std::size_t>(k))));
+      seats.push_back(
+          make_bot(k == 0 ? "greedy" : "random", derive_seed(config.seed, 2 + static_cast<std::size_t>(k))));
     }
     Match match(config, std::move(seats));
     const Standings standings = match.run();
@@ -245,8 +246,8 @@ TEST(ArenaIsolation, LibraryDrawsFollowTheGeneratorSeedNotTheClock) {
     std::vector<SeatTrail> trails;
     const fs::path library = beside_test(ARENA_RANDOM_LIBRARY);
     if (in_child) {
-      seats.push_back(std::make_unique<IsolatedLibrarySeat>(library, trace_of(traces, 0), helper(), IsolationLimits{},
-                                                            seed));
+      seats.push_back(
+          std::make_unique<IsolatedLibrarySeat>(library, trace_of(traces, 0), helper(), IsolationLimits{}, seed));
     } else {
       seats.push_back(std::make_unique<LibrarySeat>(library, trace_of(traces, 0), seed));
     }

@@ -79,23 +79,26 @@ TEST(ArenaPlayers, TwoFilesAreNeverOnePlayer) {
   write(dir / "other.so", "one");
   const SeatSpec greedy{SeatSpec::Kind::kBot, "greedy", {}, {}};
 
-  const PlayerRoster versions = make_roster({library_seat(dir / "v1/libia.so"), library_seat(dir / "v2/libia.so"), greedy}, {});
+  const PlayerRoster versions =
+      make_roster({library_seat(dir / "v1/libia.so"), library_seat(dir / "v2/libia.so"), greedy}, {});
   EXPECT_EQ(names(versions), (std::vector<std::string>{"ai:v1/libia.so", "ai:v2/libia.so", "greedy"}));
   // The SHA-256 of "one" and "two".
   EXPECT_EQ(versions.players[0].sha256, "7692c3ad3540bb803c020b3aee66cd8887123234ea0c6e7143c0add73ff431ed");
   EXPECT_EQ(versions.players[1].sha256, "3fc4ccfe745870e2c0d99f71f30ff0656c8dedd41cc1d7d3d376b0dbe685e2f3");
 
-  const PlayerRoster same = make_roster({library_seat(dir / "v1/libia.so"), library_seat(dir / "v1/../v1/libia.so")}, {});
+  const PlayerRoster same =
+      make_roster({library_seat(dir / "v1/libia.so"), library_seat(dir / "v1/../v1/libia.so")}, {});
   EXPECT_EQ(same.players.size(), 1u) << "one file through two paths";
   EXPECT_EQ(names(same), (std::vector<std::string>{"ai:libia.so", "ai:libia.so"}));
 
-  const PlayerRoster named = make_roster({library_seat(dir / "v1/libia.so", "old"), library_seat(dir / "v1/libia.so", "new"),
-                                          library_seat(dir / "other.so")},
+  const PlayerRoster named = make_roster({library_seat(dir / "v1/libia.so", "old"),
+                                          library_seat(dir / "v1/libia.so", "new"), library_seat(dir / "other.so")},
                                          {});
   EXPECT_EQ(names(named), (std::vector<std::string>{"old", "new", "ai:other.so"}))
       << "two names for one file are two players; equal contents in two files too";
 
-  EXPECT_THROW(make_roster({library_seat(dir / "v1/libia.so", "x"), library_seat(dir / "v2/libia.so", "x")}, {}), SetupError);
+  EXPECT_THROW(make_roster({library_seat(dir / "v1/libia.so", "x"), library_seat(dir / "v2/libia.so", "x")}, {}),
+               SetupError);
   EXPECT_THROW(make_roster({library_seat(dir / "v1/libia.so", "greedy"), greedy}, {}), SetupError);
   try {
     make_roster({library_seat(dir / "missing.so")}, {});
@@ -117,7 +120,8 @@ TEST(ArenaOutputFiles, AnOutputNeverOverwritesAnInput) {
   EXPECT_NO_THROW(refuse_outputs_over_inputs(inputs, {{"--log", dir / "log.jsonl"}, {"--replay", dir / "log.html"}}));
 #ifndef _WIN32
   fs::create_symlink(dir / "lib.so", dir / "link.so");
-  EXPECT_THROW(refuse_outputs_over_inputs(inputs, {{"--log", dir / "link.so"}}), SetupError) << "by identity, not by name";
+  EXPECT_THROW(refuse_outputs_over_inputs(inputs, {{"--log", dir / "link.so"}}), SetupError)
+      << "by identity, not by name";
 #endif
   fs::remove_all(dir);
 }
@@ -200,16 +204,18 @@ TEST(ArenaResultsFile, ReadBackUpToTheLastWholeRecordAndCheckedBeforeResuming) {
   EXPECT_EQ(earlier.records[2].index, 3);
   EXPECT_EQ(earlier.kept_bytes, whole_size);
   EXPECT_NO_THROW(check_resumable(earlier, header));
-  EXPECT_THROW(check_resumable(earlier, results_header("tournament", {{"seed", 2}, {"matches", 4}}, players)), SetupError);
+  EXPECT_THROW(check_resumable(earlier, results_header("tournament", {{"seed", 2}, {"matches", 4}}, players)),
+               SetupError);
   EXPECT_THROW(check_resumable(earlier, results_header("compare", {{"seed", 1}, {"matches", 4}}, players)), SetupError);
   std::vector<Player> changed = players;
   changed[1].sha256 = "abd";
-  EXPECT_THROW(check_resumable(earlier, results_header("tournament", {{"seed", 1}, {"matches", 4}}, changed)), SetupError)
+  EXPECT_THROW(check_resumable(earlier, results_header("tournament", {{"seed", 1}, {"matches", 4}}, changed)),
+               SetupError)
       << "the library changed since";
   {
     ResultsWriter writer(file, earlier.kept_bytes);
-    writer.write(match_record_json(make_match_record(2, 3, 2, 0, standings(-1, {seat(0, "A", 0), seat(1, "B", 0)}),
-                                                     {"A", "B"})));
+    writer.write(match_record_json(
+        make_match_record(2, 3, 2, 0, standings(-1, {seat(0, "A", 0), seat(1, "B", 0)}), {"A", "B"})));
   }
   EXPECT_EQ(read_results(file).records.size(), 4u) << "the cut line is gone, the new record follows";
 

@@ -25,12 +25,14 @@ TEST(ArenaPrintable, EscapesControlsAndKeepsText) {
       {std::string("nul\0x", 5), "nul\\x00x"},
       {"del\x7f", "del\\x7f"},
       {"caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xa3", "caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x92\xa3"},  // UTF-8 kept
-      {"csi\xc2\x9b" "31m", "csi\\xc2\\x9b31m"},  // U+009B, a C1 control
-      {"\xc2\xa0", "\xc2\xa0"},                   // U+00A0 is no control
-      {"bad\xff\xc3", "bad\\xff\\xc3"},            // no UTF-8, and a sequence cut short
-      {"\xc0\xaf", "\\xc0\\xaf"},                  // overlong
-      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},         // a surrogate
-      {"C:\\libs\\ia.dll", "C:\\libs\\ia.dll"},    // backslashes as they are
+      {"csi\xc2\x9b"
+       "31m",
+       "csi\\xc2\\x9b31m"},                      // U+009B, a C1 control
+      {"\xc2\xa0", "\xc2\xa0"},                  // U+00A0 is no control
+      {"bad\xff\xc3", "bad\\xff\\xc3"},          // no UTF-8, and a sequence cut short
+      {"\xc0\xaf", "\\xc0\\xaf"},                // overlong
+      {"\xed\xa0\x80", "\\xed\\xa0\\x80"},       // a surrogate
+      {"C:\\libs\\ia.dll", "C:\\libs\\ia.dll"},  // backslashes as they are
   };
   for (const Case& c : cases) {
     const std::string once = printable(c.in);
@@ -95,7 +97,8 @@ TEST(ArenaPrintable, TournamentTableAndCsvKeepALabelOnItsRow) {
   const std::string csv = app::table_csv(table);
   EXPECT_EQ(line_count(csv), 3u) << "the heading and two rows:\n" << csv;
   EXPECT_NE(csv.find("\n\"ai:a,\"\"b\"\"\\nWinner: seat 0\\x1b[31m.so\",1,"), std::string::npos)
-      << "quoted, quotes doubled, controls escaped:\n" << csv;
+      << "quoted, quotes doubled, controls escaped:\n"
+      << csv;
   const std::string text = app::format_table(table);
   EXPECT_EQ(line_count(text), 3u) << text;
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;

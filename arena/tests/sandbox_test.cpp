@@ -7,20 +7,20 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
-#include <cerrno>
-#include <chrono>
-#include <csignal>
-#include <cstdlib>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
-#include <string>
 #include <sys/socket.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <thread>
 #include <vector>
 
 #include "hosting/isolated_library_seat.h"
@@ -139,7 +139,8 @@ Played play(const char* attacker, bool sandbox, const fs::path& traces, const ch
   }
   played.wall = std::chrono::steady_clock::now() - begin;
   played.attacker = standings.seats[0];
-  for (std::size_t k = 1; k < standings.seats.size(); ++k) played.others.push_back(outcome(standings, standings.seats[k]));
+  for (std::size_t k = 1; k < standings.seats.size(); ++k)
+    played.others.push_back(outcome(standings, standings.seats[k]));
   return played;
 }
 

@@ -24,7 +24,8 @@ TEST(ArenaTiming, SaturatingArithmetic) {
   struct Span {
     long long earlier, later, elapsed;
   } spans[] = {{10, 15, 5}, {15, 10, 0}, {0, kMax, kMax}, {kMin, kMax, kMax}, {-5, kMax, kMax}, {kMax, kMin, 0}};
-  for (const Span& s : spans) EXPECT_EQ(elapsed_between(s.earlier, s.later), s.elapsed) << s.earlier << " .. " << s.later;
+  for (const Span& s : spans)
+    EXPECT_EQ(elapsed_between(s.earlier, s.later), s.elapsed) << s.earlier << " .. " << s.later;
 }
 
 TEST(ArenaTiming, HugeTurnsSaturateAndTheMeanStaysFinite) {

@@ -139,15 +139,15 @@ typedef int32_t (*ia_tour_fn)(void);
 #define IA_SYMBOL_BONUS "_Z5bonusv"
 #define IA_SYMBOL_SIMUL_BOMBE "_Z11simul_bombev"
 
-typedef void (*ia_void_routine_fn)(void);    /* parse_map, draw_map */
-typedef int32_t (*ia_int_routine_fn)(void);  /* fuite, bonus, simul_bombe */
+typedef void (*ia_void_routine_fn)(void);   /* parse_map, draw_map */
+typedef int32_t (*ia_int_routine_fn)(void); /* fuite, bonus, simul_bombe */
 
 /* The 18 exported names, for hosts that resolve them one by one. */
-#define IA_EXPORTED_NAMES                                                   \
-    "init_ptr_fonctions", "init_ia", "tour", "ID", "TOUR", "NB_TOURS",      \
-        "NB_JOUEURS_LICE", "NB_JOUEURS", "HAUTEUR", "LARGEUR", "map",       \
-        "PLAYERS", "ptr_fonctions", IA_SYMBOL_PARSE_MAP, IA_SYMBOL_DRAW_MAP, \
-        IA_SYMBOL_FUITE, IA_SYMBOL_BONUS, IA_SYMBOL_SIMUL_BOMBE
+#define IA_EXPORTED_NAMES                                                                 \
+    "init_ptr_fonctions", "init_ia", "tour", "ID", "TOUR", "NB_TOURS", "NB_JOUEURS_LICE", \
+        "NB_JOUEURS", "HAUTEUR", "LARGEUR", "map", "PLAYERS", "ptr_fonctions",            \
+        IA_SYMBOL_PARSE_MAP, IA_SYMBOL_DRAW_MAP, IA_SYMBOL_FUITE, IA_SYMBOL_BONUS,        \
+        IA_SYMBOL_SIMUL_BOMBE
 #define IA_EXPORTED_NAME_COUNT 18
 
 /* Declarations for code linked with the library directly. */

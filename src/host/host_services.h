@@ -34,8 +34,8 @@ inline std::int32_t call(ia_slot slot, Args... args) {
 
 // One wrapper per service of the header's list, named as the service.
 // NOLINTBEGIN(bugprone-macro-parentheses): args is a parenthesised argument list
-#define IA_HOST_WRAPPER(slot, NAME, name, arity, args)                           \
-  inline std::int32_t name(IA_SERVICE_PARAMS(arity, args)) {                     \
+#define IA_HOST_WRAPPER(slot, NAME, name, arity, args)                                              \
+  inline std::int32_t name(IA_SERVICE_PARAMS(arity, args)) {                                        \
     return detail::call<IA_SERVICE_FN(arity)>(IA_SLOT_##NAME IA_PP_CAT(IA_HOST_ARGS_, arity) args); \
   }
 #define IA_HOST_ARGS_0()

@@ -99,9 +99,8 @@ TEST_P(DangerField, LevelIsPrintedAsSpaceNumberThreeSpacesBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DangerField,
-                         ::testing::Values(LevelCase{0, " 0   |"}, LevelCase{9, " 9   |"},
-                                           LevelCase{-2, " -2   |"}, LevelCase{15, " 15   |"},
-                                           LevelCase{INT_MAX, " 2147483647   |"},
+                         ::testing::Values(LevelCase{0, " 0   |"}, LevelCase{9, " 9   |"}, LevelCase{-2, " -2   |"},
+                                           LevelCase{15, " 15   |"}, LevelCase{INT_MAX, " 2147483647   |"},
                                            LevelCase{INT_MIN, " -2147483648   |"}));
 
 TEST_F(BoardDump, VeryWideLinesKeepEveryByte) {
@@ -124,12 +123,18 @@ const char* glyph_as_defined(std::int32_t code) {
   if (code <= 9) return " -_- |";
   if (code >= CASE_BOMBE_JOUEUR) return " O_o |";
   switch (code) {
-    case CASE_VIDE: return "     |";
-    case CASE_MUR: return " ### |";
-    case CASE_BLOC: return " [=] |";
-    case CASE_FEU: return " ^^^ |";
-    case CASE_BOMBE: return " (*) |";
-    default: return " [ ] |";
+    case CASE_VIDE:
+      return "     |";
+    case CASE_MUR:
+      return " ### |";
+    case CASE_BLOC:
+      return " [=] |";
+    case CASE_FEU:
+      return " ^^^ |";
+    case CASE_BOMBE:
+      return " (*) |";
+    default:
+      return " [ ] |";
   }
 }
 
@@ -165,7 +170,8 @@ TEST_F(BoardDump, EveryRowCountAndMixOfLevelWidthsGivesTheSameLines) {
         const std::int32_t code = kCodes[static_cast<std::size_t>(x * 5 + y * 3) % std::size(kCodes)];
         // Every third row holds one wide level, at a column that moves.
         const bool wide = x % 3 == 1 && y == x % kColumns;
-        const std::int32_t level = wide ? kWideLevels[static_cast<std::size_t>(x) % std::size(kWideLevels)] : (x + y) % 10;
+        const std::int32_t level =
+            wide ? kWideLevels[static_cast<std::size_t>(x) % std::size(kWideLevels)] : (x + y) % 10;
         set_mirror(x, y, code, level);
       }
     }

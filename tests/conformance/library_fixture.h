@@ -29,8 +29,7 @@ class LibraryTest : public ::testing::Test {
 
   // Binds the host's table and builds a world of these sizes, then forgets
   // the set-up calls so that a test's log starts with its own calls.
-  void start_game(std::int32_t hauteur, std::int32_t largeur, std::int32_t players = 1,
-                  std::int32_t own_id = 0) {
+  void start_game(std::int32_t hauteur, std::int32_t largeur, std::int32_t players = 1, std::int32_t own_id = 0) {
     host.set_game(hauteur, largeur, players, own_id);
     init_ptr_fonctions(host.table());
     init_ia();

@@ -57,7 +57,9 @@ class Lcg {
     state_ = state_ * 1664525u + 1013904223u;
     return state_ >> 8;
   }
-  std::int32_t below(std::int32_t bound) { return static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(bound)); }
+  std::int32_t below(std::int32_t bound) {
+    return static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(bound));
+  }
 
  private:
   std::uint32_t state_;

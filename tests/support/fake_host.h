@@ -34,8 +34,7 @@ class AnswerSequence {
  public:
   // Implicit, so that a fixed answer is written as a plain number.
   AnswerSequence(std::int32_t always = 0) : then_(always) {}
-  AnswerSequence(std::initializer_list<std::int32_t> first, std::int32_t then)
-      : queued_(first), then_(then) {}
+  AnswerSequence(std::initializer_list<std::int32_t> first, std::int32_t then) : queued_(first), then_(then) {}
   std::int32_t next();
 
  private:

@@ -36,7 +36,8 @@ constexpr std::array kCommands = {
             arena::app::tournament_main},
     Command{"compare", "tell whether player B is stronger than player A (Elo difference, optional SPRT)",
             arena::app::compare_main},
-    Command{"replay", "make a replay page (one HTML file) from a match log", [](int argc, char** argv) { return arena::replay::replay_main(argc, argv); }},
+    Command{"replay", "make a replay page (one HTML file) from a match log",
+            [](int argc, char** argv) { return arena::replay::replay_main(argc, argv); }},
     Command{"bench", "play fixed seeded bot matches and print the signature of their logs", arena::app::bench_main},
 };
 
@@ -48,17 +49,18 @@ const Command* find_command(std::string_view name) {
 }
 
 std::string usage() {
-  std::string text =
-      "arena " ARENA_VERSION ": plays the grid bomb game between player libraries, built-in bots and you.\n\n"
-      "Usage: arena [COMMAND] [OPTIONS]\n"
-      "       arena help COMMAND     the options of a command\n"
-      "       arena --version\n\n"
-      "Commands:\n";
+  std::string text = "arena " ARENA_VERSION
+                     ": plays the grid bomb game between player libraries, built-in bots and you.\n\n"
+                     "Usage: arena [COMMAND] [OPTIONS]\n"
+                     "       arena help COMMAND     the options of a command\n"
+                     "       arena --version\n\n"
+                     "Commands:\n";
   for (const Command& c : kCommands) {
     text += "  " + std::string(c.name) + std::string(12 - c.name.size(), ' ') + std::string(c.summary) + "\n";
   }
-  text += "\nWith no command, or options first, arena plays a match: `arena -s human,greedy` plays you\n"
-          "against the greedy bot. `arena help match` lists the match's options.\n";
+  text +=
+      "\nWith no command, or options first, arena plays a match: `arena -s human,greedy` plays you\n"
+      "against the greedy bot. `arena help match` lists the match's options.\n";
   return text;
 }
 

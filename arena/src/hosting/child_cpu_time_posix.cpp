@@ -1,7 +1,7 @@
 // ChildProcess::cpu_time on Linux: the child's process CPU clock, which any
 // process may read; gone once the child is reaped.
-#include <ctime>
 #include <sys/types.h>
+#include <ctime>
 
 #include "hosting/child_process.h"
 

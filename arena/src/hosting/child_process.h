@@ -35,9 +35,9 @@ class ChildOutputFile {
 
 // How a child process ended.
 struct ChildExit {
-  bool crashed = false;              // a signal (Linux), an exception code (Windows)
+  bool crashed = false;               // a signal (Linux), an exception code (Windows)
   bool passed_file_size_cap = false;  // Linux: SIGXFSZ, from RLIMIT_FSIZE
-  unsigned long code = 0;            // the signal, exit status or exit code
+  unsigned long code = 0;             // the signal, exit status or exit code
   // "crashed (signal 11)", "exited with status 3", "crashed (exception 0xc0000005)".
   std::string text() const;
 };

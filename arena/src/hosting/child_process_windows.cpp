@@ -106,8 +106,9 @@ HANDLE job_killing_on_close(HANDLE process, std::uint64_t memory_limit) {
 const char* seat_helper_file_name() { return "arena_seat.exe"; }
 
 ChildOutputFile::ChildOutputFile(const std::filesystem::path& file) {
-  const HANDLE h = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     throw SetupError("cannot write the trace file '" + file.string() + "': " + windows_error_text(GetLastError()));
   }
@@ -174,7 +175,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
     OnlyTheseHandles only(inherited);
     startup.lpAttributeList = only.list();
     if (child_in != nullptr && child_out != nullptr && child_output != nullptr && nothing != INVALID_HANDLE_VALUE) {
-      const DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | (only.list() != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
+      const DWORD flags =
+          CREATE_SUSPENDED | CREATE_NO_WINDOW | (only.list() != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
       ok = CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                           &startup.StartupInfo, &started);
     }

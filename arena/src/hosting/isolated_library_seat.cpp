@@ -57,9 +57,9 @@ IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path
   trace_ = std::make_unique<platform::ChildOutputFile>(trace_file);
   child_ = std::make_unique<platform::ChildProcess>(helper, *trace_, limits_.memory_limit);
   running_ = true;
-  watchdog_ = std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
-                                         [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap,
-                                         cap_reason());
+  watchdog_ =
+      std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
+                                 [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap, cap_reason());
   load();
 }
 
@@ -229,6 +229,8 @@ std::string IsolatedLibrarySeat::exit_reason(const platform::ChildExit& ended) c
   return ended.text();
 }
 
-std::string IsolatedLibrarySeat::cap_reason() const { return "trace passed the " + size_text(limits_.trace_cap) + " cap"; }
+std::string IsolatedLibrarySeat::cap_reason() const {
+  return "trace passed the " + size_text(limits_.trace_cap) + " cap";
+}
 
 }  // namespace arena

@@ -25,14 +25,14 @@
 namespace arena {
 
 struct IsolationLimits {
-  std::chrono::milliseconds turn_limit{5000};        // per library call, init_ia included
+  std::chrono::milliseconds turn_limit{5000};  // per library call, init_ia included
   // Per match: a call may run past turn_limit by what is left of it, and
   // that much is drawn from it; a seat that overdraws forfeits.
   std::chrono::milliseconds time_bank{0};
-  std::uint64_t trace_cap = std::uint64_t{64} << 20;  // bytes of the seat's trace
-  std::chrono::milliseconds load_limit{60000};       // starting the helper and loading the library
+  std::uint64_t trace_cap = std::uint64_t{64} << 20;       // bytes of the seat's trace
+  std::chrono::milliseconds load_limit{60000};             // starting the helper and loading the library
   std::uint64_t memory_limit = std::uint64_t{1024} << 20;  // bytes per seat (--memory-limit); 0: none
-  bool sandbox = true;                                // off: --no-sandbox (for a debugger)
+  bool sandbox = true;                                     // off: --no-sandbox (for a debugger)
 };
 
 // What the seat does to the library's C runtime generator after init_ia:

@@ -33,8 +33,7 @@ std::filesystem::path private_copy_name(const std::filesystem::path& library) {
                 library.filename().string());
 }
 
-LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::filesystem::path& copy)
-    : copy_(copy) {
+LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::filesystem::path& copy) : copy_(copy) {
   const std::string shown = "'" + file.string() + "'";
   std::error_code error;
   if (!std::filesystem::is_regular_file(file, error)) {

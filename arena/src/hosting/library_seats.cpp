@@ -27,8 +27,7 @@ std::unique_ptr<Seat> make_library_seat(const std::filesystem::path& library, co
                                         const LibrarySeatSettings& settings) {
   if (settings.in_process) return std::make_unique<LibrarySeat>(library, trace_file, settings.generator_seed);
   const std::filesystem::path helper = settings.helper.empty() ? default_seat_helper() : settings.helper;
-  return std::make_unique<IsolatedLibrarySeat>(library, trace_file, helper, settings.limits,
-                                               settings.generator_seed);
+  return std::make_unique<IsolatedLibrarySeat>(library, trace_file, helper, settings.limits, settings.generator_seed);
 }
 
 }  // namespace arena

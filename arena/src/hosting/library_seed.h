@@ -15,8 +15,7 @@ namespace arena {
 // the match seed apart from the bots' (1 + seat index), so a library seat's
 // draws do not repeat a bot's.
 inline unsigned int library_generator_seed(std::uint64_t match_seed, int seat_index) {
-  return static_cast<unsigned int>(derive_seed(match_seed, 256 + static_cast<std::uint64_t>(seat_index)) &
-                                   0xFFFFFFFFu);
+  return static_cast<unsigned int>(derive_seed(match_seed, 256 + static_cast<std::uint64_t>(seat_index)) & 0xFFFFFFFFu);
 }
 
 }  // namespace arena

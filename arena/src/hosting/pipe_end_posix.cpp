@@ -1,12 +1,12 @@
 // PipeEnd on Linux: file descriptors, read and write.
 #include "hosting/pipe_end.h"
 
-#include <cerrno>
-#include <csignal>
-#include <ctime>
 #include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <ctime>
 
 namespace arena::platform {
 

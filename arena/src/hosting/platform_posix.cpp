@@ -1,15 +1,15 @@
 // The operating system services of platform.h on Linux.
 #include "hosting/platform.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 #include "rules/errors.h"
 

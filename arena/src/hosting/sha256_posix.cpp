@@ -28,7 +28,8 @@ std::string file_sha256(const std::filesystem::path& file) {
   if (in.bad()) throw SetupError("cannot read '" + file.string() + "' to hash it");
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
   unsigned int length = 0;
-  if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1) throw SetupError("cannot hash '" + file.string() + "'");
+  if (EVP_DigestFinal_ex(context.get(), digest.data(), &length) != 1)
+    throw SetupError("cannot hash '" + file.string() + "'");
   static const char kHex[] = "0123456789abcdef";
   std::string text;
   for (unsigned int i = 0; i < length; ++i) {

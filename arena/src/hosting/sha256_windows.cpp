@@ -44,8 +44,8 @@ std::string file_sha256(const std::filesystem::path& file) {
   while (in) {
     in.read(block.data(), static_cast<std::streamsize>(block.size()));
     const std::streamsize got = in.gcount();
-    if (got > 0 && !succeeded(BCryptHashData(hash.handle, reinterpret_cast<PUCHAR>(block.data()),
-                                             static_cast<ULONG>(got), 0))) {
+    if (got > 0 &&
+        !succeeded(BCryptHashData(hash.handle, reinterpret_cast<PUCHAR>(block.data()), static_cast<ULONG>(got), 0))) {
       throw SetupError("cannot hash '" + file.string() + "'");
     }
   }

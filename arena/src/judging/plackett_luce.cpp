@@ -10,10 +10,11 @@ namespace arena::judging {
 namespace {
 
 void check_parameters(const PlackettLuceParameters& p) {
-  const bool ok = std::isfinite(p.mu) && std::isfinite(p.sigma) && p.sigma > 0 && std::isfinite(p.beta) &&
-                  p.beta > 0 && std::isfinite(p.tau) && p.tau >= 0 && std::isfinite(p.kappa) && p.kappa > 0 &&
-                  p.kappa <= 1;
-  if (!ok) throw std::invalid_argument("rating parameters: sigma, beta, kappa must be positive, tau not negative, kappa at most 1");
+  const bool ok = std::isfinite(p.mu) && std::isfinite(p.sigma) && p.sigma > 0 && std::isfinite(p.beta) && p.beta > 0 &&
+                  std::isfinite(p.tau) && p.tau >= 0 && std::isfinite(p.kappa) && p.kappa > 0 && p.kappa <= 1;
+  if (!ok)
+    throw std::invalid_argument(
+        "rating parameters: sigma, beta, kappa must be positive, tau not negative, kappa at most 1");
 }
 
 // Each player's variance with the dynamics tau added, once their rating is

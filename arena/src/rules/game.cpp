@@ -10,12 +10,18 @@ namespace arena {
 
 std::int32_t terrain_code(Terrain t) {
   switch (t) {
-    case Terrain::kEmpty: return CASE_VIDE;
-    case Terrain::kWall: return CASE_MUR;
-    case Terrain::kBlock: return CASE_BLOC;
-    case Terrain::kBonusBomb: return CASE_BONUS_BOMBE;
-    case Terrain::kBonusPower: return CASE_BONUS_PUISSANCE;
-    case Terrain::kBonusMove: return CASE_BONUS_DEPLACEMENT;
+    case Terrain::kEmpty:
+      return CASE_VIDE;
+    case Terrain::kWall:
+      return CASE_MUR;
+    case Terrain::kBlock:
+      return CASE_BLOC;
+    case Terrain::kBonusBomb:
+      return CASE_BONUS_BOMBE;
+    case Terrain::kBonusPower:
+      return CASE_BONUS_PUISSANCE;
+    case Terrain::kBonusMove:
+      return CASE_BONUS_DEPLACEMENT;
   }
   return CASE_VIDE;
 }
@@ -23,16 +29,14 @@ std::int32_t terrain_code(Terrain t) {
 std::string config_error(const GameConfig& c) {
   auto range = [](const char* what, long long v, long long lo, long long hi) -> std::string {
     if (v >= lo && v <= hi) return {};
-    return std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) +
-           " (got " + std::to_string(v) + ")";
+    return std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) + " (got " +
+           std::to_string(v) + ")";
   };
-  for (const std::string& e : {range("height", c.height, kMinSide, kMaxSide),
-                               range("width", c.width, kMinSide, kMaxSide),
-                               range("number of players", c.players, 1, kMaxPlayers),
-                               range("round limit", c.round_limit, 1, 1000000),
-                               range("moves per turn", c.moves_per_turn, 1, 50),
-                               range("block share", c.block_percent, 0, 100),
-                               range("bonus share", c.bonus_percent, 0, 100)}) {
+  for (const std::string& e :
+       {range("height", c.height, kMinSide, kMaxSide), range("width", c.width, kMinSide, kMaxSide),
+        range("number of players", c.players, 1, kMaxPlayers), range("round limit", c.round_limit, 1, 1000000),
+        range("moves per turn", c.moves_per_turn, 1, 50), range("block share", c.block_percent, 0, 100),
+        range("bonus share", c.bonus_percent, 0, 100)}) {
     if (!e.empty()) return e;
   }
   return {};
@@ -293,9 +297,14 @@ void Game::take_bonus(int p, int cell) {
       ++s.bomb_capacity;
       ++s.bombs_left;
       break;
-    case Terrain::kBonusPower: s.power += kPowerBonusStep; break;
-    case Terrain::kBonusMove: ++s.moves_per_turn; break;  // from the next turn on
-    default: return;
+    case Terrain::kBonusPower:
+      s.power += kPowerBonusStep;
+      break;
+    case Terrain::kBonusMove:
+      ++s.moves_per_turn;
+      break;  // from the next turn on
+    default:
+      return;
   }
   ++s.bonuses_taken;
   terrain_[at(cell)] = Terrain::kEmpty;  // still walkable: paths stay valid

@@ -18,7 +18,8 @@ constexpr long long saturating_add(long long a, long long b) {
 // a - b for a clock that only goes forward: 0 when it went back.
 constexpr long long elapsed_between(long long earlier, long long later) {
   if (later <= earlier) return 0;
-  if (earlier < 0 && later > std::numeric_limits<long long>::max() + earlier) return std::numeric_limits<long long>::max();
+  if (earlier < 0 && later > std::numeric_limits<long long>::max() + earlier)
+    return std::numeric_limits<long long>::max();
   return later - earlier;
 }
 

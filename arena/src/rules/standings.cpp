@@ -30,11 +30,13 @@ std::string fate_text(const Standings& s, const SeatStanding& seat) {
   if (seat.alive) return s.winner == seat.index ? "winner" : "alive";
   const std::string when = " in round " + std::to_string(seat.death_round);
   switch (seat.death_cause) {
-    case DeathCause::kForfeit: return "forfeited" + when + (seat.forfeit_reason.empty() ? "" : ": " + printable(seat.forfeit_reason));
+    case DeathCause::kForfeit:
+      return "forfeited" + when + (seat.forfeit_reason.empty() ? "" : ": " + printable(seat.forfeit_reason));
     case DeathCause::kBlast:
       if (seat.killer == seat.index) return "suicide" + when;
       return "killed by " + seat_name(s, seat.killer) + when;
-    case DeathCause::kNone: break;
+    case DeathCause::kNone:
+      break;
   }
   return "dead";
 }

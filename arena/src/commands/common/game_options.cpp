@@ -82,8 +82,8 @@ void add_seed_option(CLI::App& app, std::uint64_t& seed, const std::string& help
            std::uint64_t value = 0;
            const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
            if (text.empty() || error != std::errc() || end != text.data() + text.size()) {
-             throw CLI::ValidationError("--seed", "'" + text + "' is not a seed: a whole number from 0 to " +
-                                                      std::to_string(UINT64_MAX));
+             throw CLI::ValidationError(
+                 "--seed", "'" + text + "' is not a seed: a whole number from 0 to " + std::to_string(UINT64_MAX));
            }
            seed = value;
          },
@@ -116,8 +116,8 @@ void add_board_fill_options(CLI::App& app, GameConfig& game) {
 LibrarySeatSettings library_seat_settings(const GameOptions& options) {
   LibrarySeatSettings settings;
   settings.in_process = options.in_process;
-  settings.limits.turn_limit =
-      std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(std::lround(options.turn_limit_s * 1000.0)));
+  settings.limits.turn_limit = std::chrono::milliseconds(
+      static_cast<std::chrono::milliseconds::rep>(std::lround(options.turn_limit_s * 1000.0)));
   settings.limits.time_bank =
       std::chrono::milliseconds(static_cast<std::chrono::milliseconds::rep>(std::lround(options.time_bank_s * 1000.0)));
   settings.limits.trace_cap = static_cast<std::uint64_t>(options.trace_limit_mb) << 20;
@@ -155,8 +155,7 @@ void add_library_limit_options(CLI::App& app, GameOptions& options) {
   app.add_flag("--sandbox-report", options.sandbox_report,
                "Print which sandbox layers a library seat gets on this machine (the seat helper tries each), and exit");
   app.add_option_function<std::string>(
-         "--library-seed",
-         [&options](const std::string& value) { options.library_seed_from_clock = value == "clock"; },
+         "--library-seed", [&options](const std::string& value) { options.library_seed_from_clock = value == "clock"; },
          "What the libraries' random draws follow: 'match' reseeds each library seat's C runtime generator "
          "(srand) right after its init_ia from the match seed and the seat, so a seed replays the same match; "
          "'clock' keeps the seed the library takes from the clock [default: match]")
@@ -168,8 +167,8 @@ void add_library_limit_options(CLI::App& app, GameOptions& options) {
       ->type_name("match|clock");
 }
 
-ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const* argv,
-                                     const SeatArguments& arguments, GameOptions& options) {
+ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const* argv, const SeatArguments& arguments,
+                                     GameOptions& options) {
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {

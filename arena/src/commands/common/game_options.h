@@ -86,7 +86,7 @@ void add_library_limit_options(CLI::App& app, GameOptions& options);
 // given), the library and the number of players into `options` and checks
 // the whole game. kExit with the help text (status 0) or the one-line error
 // (status 2); kRun when the command goes on.
-ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const* argv,
-                                     const SeatArguments& arguments, GameOptions& options);
+ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const* argv, const SeatArguments& arguments,
+                                     GameOptions& options);
 
 }  // namespace arena::app

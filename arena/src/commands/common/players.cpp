@@ -36,7 +36,7 @@ std::string tail(const fs::path& path, std::size_t depth) {
 PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional<fs::path>& default_library) {
   PlayerRoster roster;
   std::vector<fs::path> identities;  // per player; empty for a bot
-  std::vector<bool> named;  // per player: by the seat's NAME, not by its file
+  std::vector<bool> named;           // per player: by the seat's NAME, not by its file
   for (const SeatSpec& spec : specs) {
     if (spec.kind == SeatSpec::Kind::kBot) {
       const std::string name = spec.name.empty() ? spec.bot : spec.name;
@@ -52,7 +52,8 @@ PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional
       roster.player_of_spec.push_back(found);
       continue;
     }
-    if (spec.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) throw SetupError("no library for the 'ai' seats");
+    if (spec.kind == SeatSpec::Kind::kDefaultLibrary && !default_library)
+      throw SetupError("no library for the 'ai' seats");
     const fs::path file = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library;
     const fs::path id = identity(file);
     std::size_t found = roster.players.size();
@@ -81,8 +82,7 @@ PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional
       const std::string name = "ai:" + tail(identities[p], depth);
       bool clash = false;
       for (std::size_t q = 0; q < roster.players.size(); ++q) {
-        if (q != p && unnamed[q] &&
-            tail(identities[q], depth) == tail(identities[p], depth)) {
+        if (q != p && unnamed[q] && tail(identities[q], depth) == tail(identities[p], depth)) {
           clash = true;
         }
       }

@@ -15,14 +15,14 @@
 namespace arena::app {
 
 struct Player {
-  std::string name;              // "greedy", "ai:libia.so", "ai:v1/libia.so", or the NAME of ai:NAME=PATH
+  std::string name;  // "greedy", "ai:libia.so", "ai:v1/libia.so", or the NAME of ai:NAME=PATH
   bool library = false;
-  std::filesystem::path path;    // a library's file, as given
-  std::string sha256;            // a library's file's SHA-256 (hex)
+  std::filesystem::path path;  // a library's file, as given
+  std::string sha256;          // a library's file's SHA-256 (hex)
 };
 
 struct PlayerRoster {
-  std::vector<Player> players;             // in order of first seat
+  std::vector<Player> players;              // in order of first seat
   std::vector<std::size_t> player_of_spec;  // per seat spec, its player
 };
 
@@ -33,6 +33,7 @@ struct PlayerRoster {
 // SetupError for a library file that is missing ("cannot load library ...:
 // no such file") or unreadable, one NAME for two files, or one name for two
 // players (a NAME that is a bot's).
-PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional<std::filesystem::path>& default_library);
+PlayerRoster make_roster(const std::vector<SeatSpec>& specs,
+                         const std::optional<std::filesystem::path>& default_library);
 
 }  // namespace arena::app

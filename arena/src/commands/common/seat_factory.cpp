@@ -14,11 +14,14 @@ namespace fs = std::filesystem;
 
 std::string seat_text(const SeatSpec& seat) {
   switch (seat.kind) {
-    case SeatSpec::Kind::kDefaultLibrary: return "ai";
+    case SeatSpec::Kind::kDefaultLibrary:
+      return "ai";
     case SeatSpec::Kind::kLibrary:
       return "ai:" + (seat.name.empty() ? "" : seat.name + "=") + seat.library.generic_string();
-    case SeatSpec::Kind::kHuman: return "human";
-    case SeatSpec::Kind::kBot: break;
+    case SeatSpec::Kind::kHuman:
+      return "human";
+    case SeatSpec::Kind::kBot:
+      break;
   }
   return seat.bot;
 }
@@ -35,8 +38,7 @@ SeatFactory SeatFactory::from_options(const GameOptions& options) {
   for (const SeatSpec& s : options.seats) {
     if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
   }
-  return SeatFactory(options.seats, default_library, library_seat_settings(options),
-                     !options.library_seed_from_clock);
+  return SeatFactory(options.seats, default_library, library_seat_settings(options), !options.library_seed_from_clock);
 }
 
 std::vector<std::string> SeatFactory::seat_names() const {

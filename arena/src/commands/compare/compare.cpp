@@ -56,14 +56,17 @@ int group_size(std::size_t seats) { return seats <= 2 ? static_cast<int>(seats) 
 ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOptions& options) {
   CLI::App app{
       "Tells whether B is stronger than A: they meet in every match, each board seed played in every rotation "
-      "of the seats (with opponents, of A before B and of B before A), opponents in the other seats. B's score against A over the groups of one seed gives the "
+      "of the seats (with opponents, of A before B and of B before A), opponents in the other seats. B's score against "
+      "A over the groups of one seed gives the "
       "Elo difference with its 95 % error; --sprt stops as soon as a sequential test decides.\n"
       "Ends with one verdict line: 'H1 accepted' (B is stronger by at least elo1), 'H0 accepted', or "
       "'no verdict after N matches' (without --sprt: 'B ... is stronger', 'A ... is stronger' when the 95 % "
       "interval leaves out 0)."};
   app.name("arena compare");
   options.jobs = static_cast<int>(std::max(1U, std::thread::hardware_concurrency()));
-  app.add_option("A", options.a, "The reference player: ai, ai:PATH, ai:NAME=PATH or a bot")->required()->type_name("SEAT");
+  app.add_option("A", options.a, "The reference player: ai, ai:PATH, ai:NAME=PATH or a bot")
+      ->required()
+      ->type_name("SEAT");
   app.add_option("B", options.b, "The player that may be stronger")->required()->type_name("SEAT");
   app.add_option("--opponents", options.opponents,
                  "Players in the other seats, 0 to 2 of them (repeat, or separate with commas) [default: none]")
@@ -96,7 +99,8 @@ ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOpt
   std::string resume;
   std::string logs;
   std::string traces;
-  app.add_option("--results", results, "Write every match's record to this file (as arena tournament)")->type_name("FILE");
+  app.add_option("--results", results, "Write every match's record to this file (as arena tournament)")
+      ->type_name("FILE");
   app.add_option("--resume", resume, "Continue the comparison whose results file this is")->type_name("FILE");
   app.add_option("--logs", logs, "Keep each match's log and traces in DIR/match-<i>/")->type_name("DIR");
   app.add_option("-t,--traces", traces, "Folder for the libraries' output [default: a new private folder]")
@@ -139,9 +143,9 @@ ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOpt
   options.max_matches = (options.max_matches + k - 1) / k * k;
   const std::uint64_t groups = static_cast<std::uint64_t>(options.max_matches / k);
   if (options.game.seed > UINT64_MAX - (groups - 1)) {
-    return {ParseOutcome::Status::kExit, 2, "--seed: the seeds of " + std::to_string(groups) + " boards from " +
-                                                std::to_string(options.game.seed) + " run past " +
-                                                std::to_string(UINT64_MAX)};
+    return {ParseOutcome::Status::kExit, 2,
+            "--seed: the seeds of " + std::to_string(groups) + " boards from " + std::to_string(options.game.seed) +
+                " run past " + std::to_string(UINT64_MAX)};
   }
   if (!results.empty() && !resume.empty()) return {ParseOutcome::Status::kExit, 2, "--results and --resume: give one"};
   if (!logs.empty() && !traces.empty()) return {ParseOutcome::Status::kExit, 2, "--logs and --traces: give one"};
@@ -158,8 +162,9 @@ int run(CompareOptions& options) {
   {
     const bool plain_ai = options.seats[0].kind == SeatSpec::Kind::kDefaultLibrary ||
                           options.seats[1].kind == SeatSpec::Kind::kDefaultLibrary;
-    const std::optional<std::filesystem::path> library =
-        options.library ? options.library : plain_ai ? std::optional(built_library_file()) : std::nullopt;
+    const std::optional<std::filesystem::path> library = options.library ? options.library
+                                                         : plain_ai      ? std::optional(built_library_file())
+                                                                         : std::nullopt;
     const PlayerRoster two = make_roster({options.seats[0], options.seats[1]}, library);
     if (two.players.size() < 2) {
       options.seats[0].name = "A=" + display_name(options.seats[0]);
@@ -218,17 +223,16 @@ int run(CompareOptions& options) {
     std::fflush(stderr);
   };
   if (!decided) {
-    run.play([&](const MatchRecord& record) { decided = comparison.add(record); },
-             [&] { return decided.load(); }, [&](int) { draw(false); });
+    run.play([&](const MatchRecord& record) { decided = comparison.add(record); }, [&] { return decided.load(); },
+             [&](int) { draw(false); });
   }
   draw(true);
   if (show && terminal) std::fputs("\n", stderr);
 
   const judging::PairCounts c = comparison.counts();
-  std::string out = "B against A: " + std::to_string(c.games()) + " games over " +
-                    std::to_string(comparison.groups()) + " groups, " + std::to_string(c.wins) + " wins, " +
-                    std::to_string(c.draws) + " draws, " + std::to_string(c.losses) + " losses; Elo " +
-                    judging::format_estimate(comparison.elo());
+  std::string out = "B against A: " + std::to_string(c.games()) + " games over " + std::to_string(comparison.groups()) +
+                    " groups, " + std::to_string(c.wins) + " wins, " + std::to_string(c.draws) + " draws, " +
+                    std::to_string(c.losses) + " losses; Elo " + judging::format_estimate(comparison.elo());
   char los[32];
   std::snprintf(los, sizeof los, "%.1f %%", 100.0 * judging::likelihood_of_superiority(c));
   out += ", LOS " + std::string(los);

@@ -66,7 +66,8 @@ std::optional<judging::SprtResult> Comparison::sprt() const {
 std::string Comparison::progress_line() const {
   std::string line = "games " + std::to_string(counts_.games()) + "  Elo " + judging::format_estimate(elo());
   if (const auto test = sprt()) {
-    line += "  LLR " + fixed(test->llr, 2) + " (" + fixed(test->bounds.lower, 2) + ", " + fixed(test->bounds.upper, 2) + ")";
+    line += "  LLR " + fixed(test->llr, 2) + " (" + fixed(test->bounds.lower, 2) + ", " + fixed(test->bounds.upper, 2) +
+            ")";
   }
   return line;
 }
@@ -81,7 +82,8 @@ std::string Comparison::verdict() const {
       case judging::SprtState::kAcceptH0:
         return "H0 accepted" + after + ": B (" + b_ + ") is not stronger than A (" + a_ + ") by " +
                judging::format_elo(sprt_->elo1) + " Elo (at most " + judging::format_elo(sprt_->elo0) + ")";
-      case judging::SprtState::kContinue: break;
+      case judging::SprtState::kContinue:
+        break;
     }
     return "no verdict" + after;
   }

@@ -21,8 +21,8 @@ struct HumanTurn {
   int y = 0;
   int moves_left = 0;
   int bombs_left = 0;
-  std::string message;                 // what the last key did, or why it was refused
-  std::optional<int> seconds_left;     // with --human-time-limit
+  std::string message;              // what the last key did, or why it was refused
+  std::optional<int> seconds_left;  // with --human-time-limit
 };
 
 class HumanDisplay {

@@ -25,8 +25,8 @@ constexpr const char* kBombStyle = "\x1b[1;97;41m";
 constexpr const char* kDeadStyle = "\x1b[2;37m";
 constexpr const char* kBoldStyle = "\x1b[1m";
 constexpr std::array<const char*, kMaxPlayers> kSeatStyles = {"\x1b[1;94m", "\x1b[1;95m", "\x1b[1;92m", "\x1b[1;93m"};
-constexpr std::array<const char*, kMaxPlayers> kSeatOnBombStyles = {"\x1b[1;94;41m", "\x1b[1;95;41m",
-                                                                    "\x1b[1;92;41m", "\x1b[1;93;41m"};
+constexpr std::array<const char*, kMaxPlayers> kSeatOnBombStyles = {"\x1b[1;94;41m", "\x1b[1;95;41m", "\x1b[1;92;41m",
+                                                                    "\x1b[1;93;41m"};
 
 // One screen line, clipped at the terminal's width, colour codes aside.
 class Line {
@@ -71,10 +71,14 @@ const char* style_of(const Game& g, int cell) {
   }
   if (g.fire(cell)) return kFireStyle;
   switch (g.terrain(cell)) {
-    case Terrain::kWall: return kWallStyle;
-    case Terrain::kBlock: return kBlockStyle;
-    case Terrain::kEmpty: return nullptr;
-    default: return kBonusStyle;
+    case Terrain::kWall:
+      return kWallStyle;
+    case Terrain::kBlock:
+      return kBlockStyle;
+    case Terrain::kEmpty:
+      return nullptr;
+    default:
+      return kBonusStyle;
   }
 }
 
@@ -106,8 +110,8 @@ std::string player_state(const Match& match, int p) {
   } else {
     how = "killed by " + seat_name(s.killer);
   }
-  return "dead in round " + std::to_string(s.death_round) + " at " + at_cell(g, s.cell) + " (x" +
-         std::to_string(p) + " on the board): " + how;
+  return "dead in round " + std::to_string(s.death_round) + " at " + at_cell(g, s.cell) + " (x" + std::to_string(p) +
+         " on the board): " + how;
 }
 
 }  // namespace
@@ -126,18 +130,23 @@ std::string cell_text(const Game& g, int cell) {
   }
   if (g.fire(cell)) return "~~~";
   switch (g.terrain(cell)) {
-    case Terrain::kWall: return "###";
-    case Terrain::kBlock: return "[ ]";
-    case Terrain::kBonusBomb: return "+b ";
-    case Terrain::kBonusPower: return "+p ";
-    case Terrain::kBonusMove: return "+m ";
-    case Terrain::kEmpty: break;
+    case Terrain::kWall:
+      return "###";
+    case Terrain::kBlock:
+      return "[ ]";
+    case Terrain::kBonusBomb:
+      return "+b ";
+    case Terrain::kBonusPower:
+      return "+p ";
+    case Terrain::kBonusMove:
+      return "+m ";
+    case Terrain::kEmpty:
+      break;
   }
   return "   ";
 }
 
-std::vector<std::string> render_frame(const Match& match, const ViewState& state, terminal::Size size,
-                                      bool colour) {
+std::vector<std::string> render_frame(const Match& match, const ViewState& state, terminal::Size size, bool colour) {
   const Game& g = match.game();
   const int columns = std::max(size.columns, 1);
   std::vector<std::string> lines;
@@ -245,7 +254,8 @@ std::vector<std::string> render_frame(const Match& match, const ViewState& state
   }
   lines.push_back(keys.take());
 
-  if (lines.size() > static_cast<std::size_t>(std::max(size.rows, 1))) lines.resize(static_cast<std::size_t>(std::max(size.rows, 1)));
+  if (lines.size() > static_cast<std::size_t>(std::max(size.rows, 1)))
+    lines.resize(static_cast<std::size_t>(std::max(size.rows, 1)));
   return lines;
 }
 
@@ -293,7 +303,8 @@ void LiveView::on_end(const Match& match, const Standings& standings) {
   match_ = &match;
   if (stop_.requested) return;
   state_.paused = false;
-  state_.end_line = standings.winner >= 0 ? "Match over: " + seat_name(standings.winner) + " wins" : "Match over: a draw";
+  state_.end_line =
+      standings.winner >= 0 ? "Match over: " + seat_name(standings.winner) + " wins" : "Match over: a draw";
   draw();
   if (state_.keys) wait(true);
 }

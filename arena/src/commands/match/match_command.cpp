@@ -1,12 +1,12 @@
 #include "commands/match/match_command.h"
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
-#include <optional>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +19,8 @@
 #include "commands/match/live_view.h"
 #include "commands/match/match_options.h"
 #include "commands/match/stop_request.h"
-#include "commands/terminal/terminal.h"
 #include "commands/replay/replay_command.h"
+#include "commands/terminal/terminal.h"
 #include "hosting/platform.h"
 #include "rules/errors.h"
 #include "rules/match.h"
@@ -70,10 +70,9 @@ int run(const Options& options) {
   if (options.replay_file) outputs.push_back({"--replay", *options.replay_file});
   arena::app::refuse_outputs_over_inputs(inputs, outputs);
   // The run's own private folder goes after the match unless --keep-traces.
-  const arena::app::TraceFolder traces = factory.has_libraries() ? arena::app::TraceFolder(options.trace_dir,
-                                                                                           "arena-traces-",
-                                                                                           options.keep_traces)
-                                                                 : arena::app::TraceFolder();
+  const arena::app::TraceFolder traces =
+      factory.has_libraries() ? arena::app::TraceFolder(options.trace_dir, "arena-traces-", options.keep_traces)
+                              : arena::app::TraceFolder();
 
   // The live view on a terminal (always with a human seat, who must see the
   // board), or a line per round.
@@ -84,8 +83,8 @@ int run(const Options& options) {
   if (humans || (!options.quiet && arena::terminal::stdout_is_terminal())) {
     screen.emplace(arena::terminal::stdin_is_terminal());
     const bool colour = arena::terminal::colour_wanted();
-    live_view = std::make_unique<arena::app::LiveView>(*screen, stop, options.delay_ms < 0 ? 80 : options.delay_ms,
-                                                       colour);
+    live_view =
+        std::make_unique<arena::app::LiveView>(*screen, stop, options.delay_ms < 0 ? 80 : options.delay_ms, colour);
   } else if (!options.quiet) {
     round_lines = std::make_unique<arena::app::RoundLines>(options.delay_ms < 0 ? 0 : options.delay_ms);
   }
@@ -94,9 +93,8 @@ int run(const Options& options) {
     human_time_limit = std::chrono::milliseconds(static_cast<long long>(options.human_time_limit_s * 1000.0 + 0.5));
   }
   if (live_view) {
-    factory.set_human_seats([&] {
-      return std::make_unique<arena::app::HumanSeat>(*screen, *live_view, stop, human_time_limit);
-    });
+    factory.set_human_seats(
+        [&] { return std::make_unique<arena::app::HumanSeat>(*screen, *live_view, stop, human_time_limit); });
   }
 
   std::vector<std::unique_ptr<arena::Seat>> seats = factory.make(options.game.seed, traces.path());
@@ -130,10 +128,12 @@ int run(const Options& options) {
   }
   const arena::Standings standings = match.finish();
   screen.reset();  // back to the normal screen before anything is printed
-  if (stop.interrupted) throw Interrupted{arena::terminal::stop_signal() != 0 ? arena::terminal::stop_signal() : SIGINT};
+  if (stop.interrupted)
+    throw Interrupted{arena::terminal::stop_signal() != 0 ? arena::terminal::stop_signal() : SIGINT};
 
   std::string out = "\n";
-  if (stop.requested) out += "Stopped after round " + std::to_string(standings.rounds) + " (q); the standings so far:\n";
+  if (stop.requested)
+    out += "Stopped after round " + std::to_string(standings.rounds) + " (q); the standings so far:\n";
   out += arena::format_standings(standings);
   if (!trace_lines.empty() && traces.kept()) {
     out += "Library output:\n";

@@ -18,8 +18,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
   GameConfig& g = options.game;
   add_seat_options(app, seat_arguments,
                    "Library file for the plain 'ai' seats [default: the built one, ../src/" +
-                       std::string(platform::library_file_name()) +
-                       " from the arena's folder]");
+                       std::string(platform::library_file_name()) + " from the arena's folder]");
   add_board_size_options(app, g);
   add_seed_option(app, g.seed, "Seed of the board, of the bots and of the libraries' generators");
   add_board_fill_options(app, g);

@@ -1,9 +1,9 @@
 #include "commands/replay/replay_command.h"
 
-#include <cerrno>
-#include <cstring>
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <system_error>
 
 #include "commands/common/output_files.h"
@@ -25,8 +25,9 @@ void print(std::FILE* stream, const std::string& text) {
 }  // namespace
 
 int replay_main(int argc, const char* const* argv) {
-  CLI::App app{"Turns a match log (arena --log) into a replay page: one HTML file that opens in a browser, "
-               "with no network."};
+  CLI::App app{
+      "Turns a match log (arena --log) into a replay page: one HTML file that opens in a browser, "
+      "with no network."};
   app.name("arena replay");
   std::string log;
   std::string page;
@@ -62,7 +63,8 @@ int replay_main(int argc, const char* const* argv) {
     const std::string html = replay_from_log(read_file(log_file), trace_folder);
     write_file(page_file, html);
   } catch (const LogError& e) {
-    print(stderr, "arena: error: the match log '" + printable(log_file.string()) + "' cannot be replayed: " + printable(e.what()) + "\n");
+    print(stderr, "arena: error: the match log '" + printable(log_file.string()) +
+                      "' cannot be replayed: " + printable(e.what()) + "\n");
     return 2;
   } catch (const SetupError& e) {
     print(stderr, "arena: error: " + printable(e.what()) + "\n");

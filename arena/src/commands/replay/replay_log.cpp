@@ -48,7 +48,8 @@ bool nests_deeper_than(std::string_view text, int limit) {
 // range) the page relies on; a field that fails is named, with where it is.
 class Fields {
  public:
-  Fields(const json& object, std::size_t line, std::string where) : object_(object), line_(line), where_(std::move(where)) {
+  Fields(const json& object, std::size_t line, std::string where)
+      : object_(object), line_(line), where_(std::move(where)) {
     if (!object.is_object()) fail(line_, where_ + "is not an object");
   }
 
@@ -59,9 +60,8 @@ class Fields {
   int whole(const char* key, std::int64_t low = INT32_MIN, std::int64_t high = INT32_MAX) const {
     const json* value = find(key);
     if (value == nullptr || !value->is_number_integer()) fail(line_, where_ + "no whole number '" + key + "'");
-    const std::int64_t n = value->is_number_unsigned() && value->get<std::uint64_t>() > INT64_MAX
-                               ? INT64_MAX
-                               : value->get<std::int64_t>();
+    const std::int64_t n =
+        value->is_number_unsigned() && value->get<std::uint64_t>() > INT64_MAX ? INT64_MAX : value->get<std::int64_t>();
     if (n < low || n > high) {
       fail(line_, where_ + "'" + key + "' is " + std::to_string(n) + ", outside " + std::to_string(low) + " to " +
                       std::to_string(high));
@@ -228,7 +228,7 @@ json read_match_log(std::string_view text) {
   json header;
   json rounds = json::array();
   json final_record;  // null until the final record
-  json note;  // null unless the log ends in the middle of a line
+  json note;          // null unless the log ends in the middle of a line
   std::size_t line = 0;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');

@@ -44,11 +44,20 @@ void KeyDecoder::decode(bool at_end) {
         continue;
       }
       switch (pending_[end]) {
-        case 'A': keys_.push_back(special_key(Key::Kind::kUp)); break;
-        case 'B': keys_.push_back(special_key(Key::Kind::kDown)); break;
-        case 'C': keys_.push_back(special_key(Key::Kind::kRight)); break;
-        case 'D': keys_.push_back(special_key(Key::Kind::kLeft)); break;
-        default: break;  // other function keys mean nothing here
+        case 'A':
+          keys_.push_back(special_key(Key::Kind::kUp));
+          break;
+        case 'B':
+          keys_.push_back(special_key(Key::Kind::kDown));
+          break;
+        case 'C':
+          keys_.push_back(special_key(Key::Kind::kRight));
+          break;
+        case 'D':
+          keys_.push_back(special_key(Key::Kind::kLeft));
+          break;
+        default:
+          break;  // other function keys mean nothing here
       }
       i = end + 1;
       continue;

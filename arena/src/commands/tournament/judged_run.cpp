@@ -94,7 +94,8 @@ nlohmann::ordered_json JudgedRun::options_json() const {
   const GameConfig& g = game_.game;
   nlohmann::ordered_json options = {
       {"seats", seats},
-      {"library", default_library_ ? nlohmann::ordered_json(default_library_->generic_string()) : nlohmann::ordered_json()},
+      {"library",
+       default_library_ ? nlohmann::ordered_json(default_library_->generic_string()) : nlohmann::ordered_json()},
       {"height", g.height},
       {"width", g.width},
       {"rounds", g.round_limit},
@@ -164,7 +165,8 @@ void JudgedRun::play(const std::function<void(const MatchRecord&)>& recorded, co
   hooks.stop_requested = [&] { return InterruptCatcher::requested() || (stop && stop()); };
   hooks.finished = [&](int index, const Standings& standings) {
     std::vector<std::string> players;
-    for (const std::size_t spec : spec_of_seat(index)) players.push_back(roster_.players[roster_.player_of_spec[spec]].name);
+    for (const std::size_t spec : spec_of_seat(index))
+      players.push_back(roster_.players[roster_.player_of_spec[spec]].name);
     records_.push_back(make_match_record(index, seed_of(index), index / k, index % k, standings, players));
     if (writer_) writer_->write_line(match_record_line(records_.back()));
     if (recorded) recorded(records_.back());

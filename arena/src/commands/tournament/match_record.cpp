@@ -70,21 +70,22 @@ nlohmann::ordered_json match_record_json(const MatchRecord& record) {
   for (std::size_t i = 0; i < record.seats.size(); ++i) {
     const SeatRecord& s = record.seats[i];
     order.push_back(s.player);
-    seats.push_back({{"seat", i},
-                     {"player", s.player},
-                     {"fate", s.fate},
-                     {"killer", s.killer >= 0 ? nlohmann::ordered_json(s.killer) : nlohmann::ordered_json()},
-                     {"death_round", s.death_round > 0 ? nlohmann::ordered_json(s.death_round) : nlohmann::ordered_json()},
-                     {"rank", s.rank},
-                     {"result", s.result},
-                     {"rounds_survived", s.rounds_survived},
-                     {"kills", s.kills},
-                     {"suicides", s.suicides},
-                     {"forfeit", s.forfeit},
-                     {"forfeit_reason", s.forfeit ? nlohmann::ordered_json(s.forfeit_reason) : nlohmann::ordered_json()},
-                     {"timed_turns", s.timed_turns},
-                     {"turn_ms_mean", s.turn_ms_mean},
-                     {"turn_ms_max", s.turn_ms_max}});
+    seats.push_back(
+        {{"seat", i},
+         {"player", s.player},
+         {"fate", s.fate},
+         {"killer", s.killer >= 0 ? nlohmann::ordered_json(s.killer) : nlohmann::ordered_json()},
+         {"death_round", s.death_round > 0 ? nlohmann::ordered_json(s.death_round) : nlohmann::ordered_json()},
+         {"rank", s.rank},
+         {"result", s.result},
+         {"rounds_survived", s.rounds_survived},
+         {"kills", s.kills},
+         {"suicides", s.suicides},
+         {"forfeit", s.forfeit},
+         {"forfeit_reason", s.forfeit ? nlohmann::ordered_json(s.forfeit_reason) : nlohmann::ordered_json()},
+         {"timed_turns", s.timed_turns},
+         {"turn_ms_mean", s.turn_ms_mean},
+         {"turn_ms_max", s.turn_ms_max}});
   }
   return {{"type", "match"},
           {"index", record.index},

@@ -15,14 +15,14 @@ namespace arena::app {
 
 struct SeatRecord {
   std::string player;
-  std::string fate;       // "winner", "survived", "killed", "suicide", "forfeit"
-  int killer = -1;        // "killed": the seat whose bomb it was
-  int death_round = 0;    // 0 for a seat alive at the end
-  int rank = 1;           // 1 is best: a later death is better, survivors tie first
-  std::string result;     // "win", "draw" (the match was drawn and it was among the last), "loss"
+  std::string fate;     // "winner", "survived", "killed", "suicide", "forfeit"
+  int killer = -1;      // "killed": the seat whose bomb it was
+  int death_round = 0;  // 0 for a seat alive at the end
+  int rank = 1;         // 1 is best: a later death is better, survivors tie first
+  std::string result;   // "win", "draw" (the match was drawn and it was among the last), "loss"
   int rounds_survived = 0;
-  int kills = 0;          // other seats killed by its bombs in this match
-  int suicides = 0;       // 0 or 1
+  int kills = 0;     // other seats killed by its bombs in this match
+  int suicides = 0;  // 0 or 1
   bool forfeit = false;
   std::string forfeit_reason;
   long long timed_turns = 0;
@@ -36,7 +36,7 @@ struct MatchRecord {
   int group = 0;     // the board seed's group: matches of one seed under rotations
   int rotation = 0;  // seat k holds the player of spec (k + rotation) mod seats (JudgedRun::spec_of_seat)
   int rounds = 0;
-  int winner = -1;  // a seat, -1 on a draw
+  int winner = -1;                // a seat, -1 on a draw
   std::vector<SeatRecord> seats;  // in seat order
 };
 

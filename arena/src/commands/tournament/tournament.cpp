@@ -59,8 +59,8 @@ std::string plan_line(const TournamentOptions& o, const JudgedRun& run) {
   if (run.has_libraries()) line += o.in_process ? ", libraries in this process" : ", libraries in child processes";
   line += "\n";
   if (run.resumed() > 0) {
-    line += "Resumed: " + std::to_string(run.resumed()) + " matches read back from " + run.results_path()->string() +
-            "\n";
+    line +=
+        "Resumed: " + std::to_string(run.resumed()) + " matches read back from " + run.results_path()->string() + "\n";
   }
   return line;
 }

@@ -57,10 +57,10 @@ std::string table_csv(const TournamentTable& table, const TournamentStatistics& 
     out += "\nplayer,opponent,games,wins,draws,losses,score,groups,elo,elo_error_95,los\n";
     for (const PairStatistics& p : statistics.pairs) {
       const auto text = [](double v) { return std::isfinite(v) ? number(v) : std::string(v > 0 ? "+inf" : "-inf"); };
-      out += csv_field(printable(p.player)) + "," + csv_field(printable(p.opponent)) + "," + std::to_string(p.counts.games()) + "," +
-             std::to_string(p.counts.wins) + "," + std::to_string(p.counts.draws) + "," +
-             std::to_string(p.counts.losses) + "," + number(p.counts.score()) + "," +
-             (statistics.grouped ? std::to_string(p.groups) : "") + "," + (p.elo ? text(p.elo->elo) : "") + "," +
+      out += csv_field(printable(p.player)) + "," + csv_field(printable(p.opponent)) + "," +
+             std::to_string(p.counts.games()) + "," + std::to_string(p.counts.wins) + "," +
+             std::to_string(p.counts.draws) + "," + std::to_string(p.counts.losses) + "," + number(p.counts.score()) +
+             "," + (statistics.grouped ? std::to_string(p.groups) : "") + "," + (p.elo ? text(p.elo->elo) : "") + "," +
              (p.elo ? text(p.elo->error_95) : "") + "," + number(p.los) + "\n";
     }
   }
@@ -91,9 +91,8 @@ nlohmann::ordered_json table_json_value(const TournamentTable& table, const Tour
   }
   nlohmann::ordered_json pairs = nlohmann::ordered_json::array();
   for (const PairStatistics& p : statistics.pairs) {
-    nlohmann::ordered_json pair = {{"player", p.player},       {"opponent", p.opponent},
-                                   {"games", p.counts.games()}, {"wins", p.counts.wins},
-                                   {"draws", p.counts.draws},   {"losses", p.counts.losses},
+    nlohmann::ordered_json pair = {{"player", p.player},       {"opponent", p.opponent},  {"games", p.counts.games()},
+                                   {"wins", p.counts.wins},    {"draws", p.counts.draws}, {"losses", p.counts.losses},
                                    {"score", p.counts.score()}};
     if (statistics.grouped) pair["groups"] = p.groups;
     pair["elo"] = p.elo ? elo_value(p.elo->elo) : nlohmann::ordered_json();
@@ -101,8 +100,8 @@ nlohmann::ordered_json table_json_value(const TournamentTable& table, const Tour
     pair["los"] = p.los;
     pairs.push_back(pair);
   }
-  nlohmann::ordered_json document = {{"matches", table.matches()}, {"kinds", kinds}, {"pairs", pairs},
-                                     {"grouped", statistics.grouped}};
+  nlohmann::ordered_json document = {
+      {"matches", table.matches()}, {"kinds", kinds}, {"pairs", pairs}, {"grouped", statistics.grouped}};
   if (!statistics.ratings_note.empty()) document["ratings_note"] = statistics.ratings_note;
   return document;
 }

@@ -85,8 +85,8 @@ ParseOutcome parse_tournament_options(int argc, const char* const* argv, Tournam
   const int groups = planned_matches(options) / rotations(options);
   if (g.seed > UINT64_MAX - static_cast<std::uint64_t>(groups - 1)) {
     return {ParseOutcome::Status::kExit, 2,
-            "--seed: the seeds of " + std::to_string(groups) + " boards from " + std::to_string(g.seed) +
-                " run past " + std::to_string(UINT64_MAX)};
+            "--seed: the seeds of " + std::to_string(groups) + " boards from " + std::to_string(g.seed) + " run past " +
+                std::to_string(UINT64_MAX)};
   }
   if (!results.empty() && !resume.empty()) {
     return {ParseOutcome::Status::kExit, 2, "--results and --resume: give one (--resume writes on to its file)"};

@@ -30,8 +30,8 @@ std::string left(std::string text, std::size_t width) {
 
 }  // namespace
 
-TournamentStatistics compute_statistics(const std::vector<MatchRecord>& records, const std::vector<std::string>& players,
-                                        bool grouped) {
+TournamentStatistics compute_statistics(const std::vector<MatchRecord>& records,
+                                        const std::vector<std::string>& players, bool grouped) {
   TournamentStatistics out;
   out.grouped = grouped;
   const std::size_t n = players.size();
@@ -111,14 +111,16 @@ std::string format_statistics(const TournamentStatistics& statistics) {
   std::string out;
   if (!statistics.pairs.empty()) {
     std::size_t width = 4;
-    for (const PairStatistics& p : statistics.pairs) width = std::max(width, printable(p.player).size() + 4 + printable(p.opponent).size());
+    for (const PairStatistics& p : statistics.pairs)
+      width = std::max(width, printable(p.player).size() + 4 + printable(p.opponent).size());
     out += "\n" + left("pair", width) + "   games   wins  draws  losses   score";
     out += statistics.grouped ? "  groups  elo (95 %, over groups)" : "  elo (95 %)         ";
     out += "      LOS\n";
     for (const PairStatistics& p : statistics.pairs) {
-      out += left(printable(p.player) + " vs " + printable(p.opponent), width) + right(std::to_string(p.counts.games()), 8) +
-             right(std::to_string(p.counts.wins), 7) + right(std::to_string(p.counts.draws), 7) +
-             right(std::to_string(p.counts.losses), 8) + right(fixed(p.counts.score(), 4), 8);
+      out += left(printable(p.player) + " vs " + printable(p.opponent), width) +
+             right(std::to_string(p.counts.games()), 8) + right(std::to_string(p.counts.wins), 7) +
+             right(std::to_string(p.counts.draws), 7) + right(std::to_string(p.counts.losses), 8) +
+             right(fixed(p.counts.score(), 4), 8);
       if (statistics.grouped) out += right(std::to_string(p.groups), 8);
       out += "  " + left(judging::format_estimate(p.elo), statistics.grouped ? 22 : 18) +
              right(fixed(100.0 * p.los, 1) + " %", 9) + "\n";

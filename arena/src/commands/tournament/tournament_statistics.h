@@ -19,8 +19,8 @@ namespace arena::app {
 struct PairStatistics {
   std::string player;
   std::string opponent;
-  judging::PairCounts counts;  // the player's games against the opponent: one per pair of their seats
-  std::int64_t groups = 0;     // groups (seeds) with a game of the pair, when grouped
+  judging::PairCounts counts;               // the player's games against the opponent: one per pair of their seats
+  std::int64_t groups = 0;                  // groups (seeds) with a game of the pair, when grouped
   std::optional<judging::EloEstimate> elo;  // player minus opponent
   double los = 0.5;
 };
@@ -39,8 +39,8 @@ struct TournamentStatistics {
 
 // `records` in match order (ratings follow it); `players` in the table's
 // order, each pair once as (earlier, later).
-TournamentStatistics compute_statistics(const std::vector<MatchRecord>& records, const std::vector<std::string>& players,
-                                        bool grouped);
+TournamentStatistics compute_statistics(const std::vector<MatchRecord>& records,
+                                        const std::vector<std::string>& players, bool grouped);
 
 // The pairs and ratings as aligned text, after the results table.
 std::string format_statistics(const TournamentStatistics& statistics);

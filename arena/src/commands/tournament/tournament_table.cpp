@@ -73,13 +73,14 @@ std::string format_table(const TournamentTable& table) {
   for (const KindResults& k : table.kinds()) label_width = std::max(label_width, printable(k.label).size());
   std::string label_header = "player";
   label_header.append(label_width - label_header.size(), ' ');
-  std::string out = label_header +
-                    "  matches  seats   wins  draws  losses  rounds mean  suicides  kills  forfeits  turn ms mean  turn ms max\n";
+  std::string out =
+      label_header +
+      "  matches  seats   wins  draws  losses  rounds mean  suicides  kills  forfeits  turn ms mean  turn ms max\n";
   for (const KindResults& k : table.kinds()) {
     std::string label = printable(k.label);
     label.append(label_width - label.size(), ' ');
-    out += label + right(std::to_string(k.matches), 9) + right(std::to_string(k.seats), 7) + right(std::to_string(k.wins), 7) +
-           right(std::to_string(k.draws), 7) + right(std::to_string(k.losses), 8) +
+    out += label + right(std::to_string(k.matches), 9) + right(std::to_string(k.seats), 7) +
+           right(std::to_string(k.wins), 7) + right(std::to_string(k.draws), 7) + right(std::to_string(k.losses), 8) +
            right(fixed(k.mean_rounds_survived(), 1), 13) + right(std::to_string(k.suicides), 10) +
            right(std::to_string(k.kills), 7) + right(std::to_string(k.forfeits), 10) +
            right(k.timed_turns > 0 ? fixed(k.mean_turn_ms(), 4) : "-", 14) +

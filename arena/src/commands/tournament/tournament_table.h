@@ -29,7 +29,7 @@ struct KindResults {
   double turn_ms_max = 0;
 
   double mean_rounds_survived() const;  // per seat
-  double mean_turn_ms() const;  // 0 without timed turns
+  double mean_turn_ms() const;          // 0 without timed turns
 };
 
 class TournamentTable {

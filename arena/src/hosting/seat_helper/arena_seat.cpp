@@ -55,8 +55,8 @@ std::unique_ptr<arena::LibraryInstance> load(Message& message, PipeEnd& from_are
   sandbox.enabled = sandboxed != 0;
   std::unique_ptr<arena::LibraryInstance> instance;
   try {
-    instance = std::make_unique<arena::LibraryInstance>(arena::protocol::text_path(library),
-                                                        arena::protocol::text_path(copy));
+    instance =
+        std::make_unique<arena::LibraryInstance>(arena::protocol::text_path(library), arena::protocol::text_path(copy));
   } catch (const arena::SetupError& e) {
     message.start(Kind::kLoadFailed);
     message.put_text(e.what());

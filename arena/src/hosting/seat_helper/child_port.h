@@ -18,7 +18,8 @@ namespace arena::seat {
 
 class ChildPort {
  public:
-  ChildPort(platform::PipeEnd& from_arena, platform::PipeEnd& to_arena) : from_arena_(&from_arena), to_arena_(&to_arena) {}
+  ChildPort(platform::PipeEnd& from_arena, platform::PipeEnd& to_arena)
+      : from_arena_(&from_arena), to_arena_(&to_arena) {}
 
   // The snapshot of a kInit or kTurn message; false when it is none.
   bool take_snapshot(std::span<const std::int32_t> words) { return snapshot_.from_words(words); }
@@ -30,8 +31,8 @@ class ChildPort {
   // answered from the snapshot, an action is sent to the arena. They are
   // const like PlayerPort's, so one table layout serves both; an action
   // replaces the snapshot, which is mutable for it.
-#define ARENA_CHILD_SERVICE_(slot_, NAME, name, arity, args)  \
-  std::int32_t name(IA_SERVICE_PARAMS(arity, args)) const { \
+#define ARENA_CHILD_SERVICE_(slot_, NAME, name, arity, args)        \
+  std::int32_t name(IA_SERVICE_PARAMS(arity, args)) const {         \
     return answer<IA_SLOT_##NAME>(ARENA_SERVICE_ARGS(arity, args)); \
   }
   IA_SERVICES(ARENA_CHILD_SERVICE_)

@@ -9,18 +9,18 @@
 namespace arena::seat {
 
 struct SandboxSettings {
-  bool enabled = true;                                  // off: --no-sandbox
+  bool enabled = true;                                     // off: --no-sandbox
   std::uint64_t memory_limit = std::uint64_t{1024} << 20;  // bytes of address space; 0: none
 };
 
 // The layers that took effect, as a bit set.
 enum SandboxLayer : std::uint32_t {
-  kSyscallFilter = 1u << 0,     // seccomp, through libseccomp
-  kNamespaces = 1u << 1,        // new user and network namespaces
-  kLandlock = 1u << 2,          // no file access
-  kMemoryLimit = 1u << 3,       // RLIMIT_AS
-  kProcessLimits = 1u << 4,     // RLIMIT_NPROC 0, RLIMIT_CPU, RLIMIT_CORE 0, RLIMIT_NOFILE
-  kJobObject = 1u << 5,         // Windows: the arena's job object limits
+  kSyscallFilter = 1u << 0,  // seccomp, through libseccomp
+  kNamespaces = 1u << 1,     // new user and network namespaces
+  kLandlock = 1u << 2,       // no file access
+  kMemoryLimit = 1u << 3,    // RLIMIT_AS
+  kProcessLimits = 1u << 4,  // RLIMIT_NPROC 0, RLIMIT_CPU, RLIMIT_CORE 0, RLIMIT_NOFILE
+  kJobObject = 1u << 5,      // Windows: the arena's job object limits
 };
 
 // Exit status of a seat ended by the sandbox (after it told the arena why).

@@ -6,23 +6,23 @@
 // ends the process.
 #include "hosting/seat_helper/sandbox.h"
 
-#include <array>
-#include <cerrno>
-#include <csignal>
 #include <dlfcn.h>
-#include <pthread.h>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <fcntl.h>
 #include <linux/landlock.h>
+#include <pthread.h>
 #include <sched.h>
 #include <seccomp.h>
-#include <stdexcept>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
 
 #include "hosting/seat_protocol.h"
 
@@ -140,13 +140,40 @@ void install_filter() {
   seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2);
   seccomp_attr_set(filter, SCMP_FLTATR_CTL_SSB, 1);
   const int allowed[] = {
-      SCMP_SYS(read), SCMP_SYS(write), SCMP_SYS(readv), SCMP_SYS(writev), SCMP_SYS(pread64), SCMP_SYS(pwrite64),
-      SCMP_SYS(lseek), SCMP_SYS(fstat), SCMP_SYS(close), SCMP_SYS(poll), SCMP_SYS(ppoll),
-      SCMP_SYS(brk), SCMP_SYS(mmap), SCMP_SYS(munmap), SCMP_SYS(mremap), SCMP_SYS(mprotect), SCMP_SYS(madvise),
-      SCMP_SYS(clock_gettime), SCMP_SYS(clock_getres), SCMP_SYS(gettimeofday), SCMP_SYS(time),
-      SCMP_SYS(nanosleep), SCMP_SYS(clock_nanosleep), SCMP_SYS(futex), SCMP_SYS(sched_yield),
-      SCMP_SYS(exit), SCMP_SYS(exit_group), SCMP_SYS(rt_sigreturn), SCMP_SYS(rt_sigprocmask),
-      SCMP_SYS(rt_sigtimedwait), SCMP_SYS(restart_syscall), SCMP_SYS(getpid), SCMP_SYS(getppid), SCMP_SYS(gettid),
+      SCMP_SYS(read),
+      SCMP_SYS(write),
+      SCMP_SYS(readv),
+      SCMP_SYS(writev),
+      SCMP_SYS(pread64),
+      SCMP_SYS(pwrite64),
+      SCMP_SYS(lseek),
+      SCMP_SYS(fstat),
+      SCMP_SYS(close),
+      SCMP_SYS(poll),
+      SCMP_SYS(ppoll),
+      SCMP_SYS(brk),
+      SCMP_SYS(mmap),
+      SCMP_SYS(munmap),
+      SCMP_SYS(mremap),
+      SCMP_SYS(mprotect),
+      SCMP_SYS(madvise),
+      SCMP_SYS(clock_gettime),
+      SCMP_SYS(clock_getres),
+      SCMP_SYS(gettimeofday),
+      SCMP_SYS(time),
+      SCMP_SYS(nanosleep),
+      SCMP_SYS(clock_nanosleep),
+      SCMP_SYS(futex),
+      SCMP_SYS(sched_yield),
+      SCMP_SYS(exit),
+      SCMP_SYS(exit_group),
+      SCMP_SYS(rt_sigreturn),
+      SCMP_SYS(rt_sigprocmask),
+      SCMP_SYS(rt_sigtimedwait),
+      SCMP_SYS(restart_syscall),
+      SCMP_SYS(getpid),
+      SCMP_SYS(getppid),
+      SCMP_SYS(gettid),
       SCMP_SYS(getrandom),
   };
   int failed = 0;

@@ -1,9 +1,9 @@
 #include "hosting/seat_helper/seat_process.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <cstdio>
 
 namespace arena::seat {
 
