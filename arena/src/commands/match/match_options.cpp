@@ -49,7 +49,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
                "stops the arena, and a hostile library has the arena's rights)");
   add_library_limit_options(app, options);
 
-  const ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
+  ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
   if (parsed.status == ParseOutcome::Status::kRun) {
     if (!traces.empty()) options.trace_dir = std::filesystem::path(traces);
     if (!log.empty()) options.log_file = std::filesystem::path(log);

@@ -75,7 +75,7 @@ ParseOutcome parse_tournament_options(int argc, const char* const* argv, Tournam
                "across the threads");
   add_library_limit_options(app, options);
 
-  const ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
+  ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
   if (parsed.status != ParseOutcome::Status::kRun) return parsed;
   for (const SeatSpec& seat : options.seats) {
     if (seat.kind == SeatSpec::Kind::kHuman) {
