@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "commands/common/command_runner.h"
+#include "commands/compare/compare.h"
 #include "commands/distributed/distribution.h"
 #include "commands/distributed/work_queue.h"
-#include "commands/compare/compare.h"
 #include "commands/tournament/tournament.h"
 
 namespace arena::distributed {
