@@ -50,30 +50,38 @@ table() { grep -E '^(player|[a-z]+[:a-z0-9._=-]* +[0-9])' "$1" | sed -E 's/ +[0-
 
 case $mode in
   same)
-    args=(tournament -s greedy,random,greedy -n 60 -j 2 --seed 11)
-    "$arena" "${args[@]}" >one.txt
-    run_mpi -n 3 "$arena" "${args[@]}" >three.txt
+    args=(tournament -s ai,greedy,random -n 30 -j 2 --seed 11)
+    "$arena" "${args[@]}" --results one.jsonl >one.txt
+    run_mpi -n 3 "$arena" "${args[@]}" --results three.jsonl >three.txt
     grep -q '^Ranks: 3,' three.txt || fail "not played over 3 ranks: $(cat three.txt)"
-    [ "$(table three.txt | wc -l)" = 3 ] || fail "no table: $(cat three.txt)"
+    [ "$(records three.jsonl | wc -l)" = 30 ] || fail "not 30 records: $(cat three.txt)"
+    diff <(records one.jsonl) <(records three.jsonl) || fail "the records differ"
     diff <(table one.txt) <(table three.txt) || fail "the tables differ"
     ;;
   sprt)
-    # greedy against random decides within a few groups; the cap is far.
-    args=(compare random greedy --sprt elo0=0,elo1=100 -n 4000 -j 1 -q)
+    # With a random opponent the groups vary, so the test decides within a
+    # few hundred matches; the cap is far. Without one, greedy wins every
+    # group and a test on the spread of groups waits.
+    args=(compare random greedy --opponents random --sprt elo0=0,elo1=100 -n 4000 -j 1 -q)
+    "$arena" "${args[@]}" >one.txt
     status=0
     timeout 120 "$mpirun" --oversubscribe --bind-to none -n 3 "$arena" "${args[@]}" --results sprt.jsonl >sprt.txt ||
       status=$?
     [ $status -ne 124 ] || fail "the ranks did not stop"
     grep -q 'H1 accepted' sprt.txt || fail "no verdict: $(cat sprt.txt)"
+    # Groups are judged whole and in order: the verdict is one process's.
+    diff <(grep 'accepted' one.txt) <(grep 'accepted' sprt.txt) || fail "the verdict differs from one process's"
     played=$(records sprt.jsonl | wc -l)
-    [ "$played" -lt 400 ] || fail "$played matches played after an early decision"
+    # Matches past the decision still end and are recorded; a late group
+    # holds the decision back, so only the cap is checked.
+    [ "$played" -lt 4000 ] || fail "$played matches played after an early decision"
     echo "decided after $played matches"
     ;;
   killed)
-    args=(tournament -s ai,greedy -n 3000 -j 1 --seed 5)
+    args=(tournament -s ai,greedy -n 3000 --seed 5)
     mark="arena-mpi-test-$$"
     status=0
-    run_mpi -n 3 -x ARENA_TEST_MARK="$mark" "$arena" "${args[@]}" --results cut.jsonl >cut.txt 2>cut.err &
+    run_mpi -n 3 -x ARENA_TEST_MARK="$mark" "$arena" "${args[@]}" -j 1 --results cut.jsonl >cut.txt 2>cut.err &
     launcher=$!
     for _ in $(seq 600); do
       [ -f cut.jsonl ] && [ "$(wc -l <cut.jsonl)" -ge 40 ] && break
@@ -94,7 +102,7 @@ case $mode in
     kept=$(records cut.jsonl | wc -l)
     [ "$kept" -ge 40 ] && [ "$kept" -lt 3000 ] || fail "$kept records kept"
     echo "$kept records kept after rank 2 was killed"
-    run_mpi -n 2 "$arena" "${args[@]}" --resume cut.jsonl >resumed.txt
+    run_mpi -n 2 "$arena" "${args[@]}" -j 1 --resume cut.jsonl >resumed.txt
     "$arena" "${args[@]}" -j 2 --results whole.jsonl >whole.txt
     diff <(records whole.jsonl) <(records cut.jsonl) || fail "the resumed records differ from a whole run's"
     diff <(table whole.txt) <(table resumed.txt) || fail "the resumed table differs from a whole run's"

@@ -17,6 +17,7 @@
 #include "commands/common/built_library.h"
 #include "commands/common/command_runner.h"
 #include "commands/compare/comparison.h"
+#include "commands/distributed/distribution.h"
 #include "commands/tournament/judged_run.h"
 #include "commands/tournament/progress_bar.h"
 #include "judging/sprt.h"
@@ -222,10 +223,13 @@ int run(CompareOptions& options) {
     }
     std::fflush(stderr);
   };
-  if (!decided) {
+  // Under mpirun rank 0 joins the run even when decided, to stop the others.
+  if (!decided || distributed::distributor()) {
     run.play([&](const MatchRecord& record) { decided = comparison.add(record); }, [&] { return decided.load(); },
              [&](int) { draw(false); });
   }
+  // A worker rank has played its share; the verdict is rank 0's.
+  if (distributed::is_worker_rank()) return 0;
   draw(true);
   if (show && terminal) std::fputs("\n", stderr);
 

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "commands/common/command_runner.h"
+#include "commands/compare/compare.h"
 #include "commands/distributed/distribution.h"
 #include "commands/distributed/work_queue.h"
 #include "commands/tournament/tournament.h"
@@ -43,12 +44,12 @@ bool quiet(int argc, char** argv) {
 int mpi_main(int argc, char** argv) {
   MpiSession session(argc, argv);
   const std::string_view command = argc > 1 ? argv[1] : "";
-  if (command != "tournament") {
+  if (command != "tournament" && command != "compare") {
     const std::string given = argc > 1 && argv[1][0] != '-' ? argv[1] : "match";
     if (session.rank() == 0)
       app::print(stderr,
                  "arena: error: under an MPI launcher only `arena "
-                 "tournament` runs, not `arena " +
+                 "tournament` and `arena compare` run, not `arena " +
                      given + "`\n");
     return 2;
   }
@@ -71,7 +72,8 @@ int mpi_main(int argc, char** argv) {
       session.rank());
   // The command's own parser sees "arena" in place of its name.
   argv[1] = argv[0];
-  const int status = app::tournament_main(argc - 1, argv + 1);
+  const int status =
+      command == "compare" ? app::compare_main(argc - 1, argv + 1) : app::tournament_main(argc - 1, argv + 1);
   // Rank 0 failed before handing out anything: the others would wait for it
   // until their silence limit.
   if (session.rank() == 0 && status != 0 && !distributed && session.size() > 1) session.abort_at_end(status);

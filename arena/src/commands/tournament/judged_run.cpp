@@ -147,6 +147,8 @@ void JudgedRun::play(const std::function<void(const MatchRecord&)>& recorded, co
   for (int i = 0; i < settings_.planned; ++i) {
     if (done.count(i) == 0) plan.indices.push_back(i);
   }
+  // Already decided (a resumed comparison): nothing to start.
+  if (stop && stop()) plan.indices.clear();
   if (plan.indices.empty()) {
     // Rank 0 must still join the distributed run to tell the others to stop.
     if (!distributed::distributor()) return;
