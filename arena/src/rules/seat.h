@@ -44,7 +44,7 @@ class Seat {
  protected:
   // The reason may carry text a library shaped (a loader's message, a file
   // name): it is kept with its control characters escaped.
-  void forfeit(std::string reason) { forfeit_reason_ = printable(reason); }
+  void forfeit(const std::string& reason) { forfeit_reason_ = printable(reason); }
 
  private:
   std::optional<std::string> forfeit_reason_;

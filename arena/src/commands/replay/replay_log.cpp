@@ -172,13 +172,7 @@ void check_event(const json& event, std::size_t index, int height, int width, in
   }
 }
 
-// A round record: the board of the header's size, a record per player, the
-// bombs and the events, with the fields the page draws.
-void check_round(const json& record, const json& header, int expected, std::size_t line) {
-  if (whole(record, "round", line) != expected) fail(line, "expected round " + std::to_string(expected));
-  const int height = header["height"].get<int>();
-  const int width = header["width"].get<int>();
-  const int player_count = header["players"].get<int>();
+void check_cells(const json& record, int height, int width, std::size_t line) {
   const json& cells = array(record, "cells", line);
   if (cells.size() != static_cast<std::size_t>(height)) fail(line, "'cells' does not have the header's height");
   for (const json& row : cells) {
@@ -189,6 +183,9 @@ void check_round(const json& record, const json& header, int expected, std::size
       if (!code.is_number_integer()) fail(line, "a cell is not a whole number");
     }
   }
+}
+
+void check_players(const json& record, int height, int width, int player_count, std::size_t line) {
   const json& players = array(record, "players", line);
   if (players.size() != static_cast<std::size_t>(player_count)) fail(line, "'players' does not list every player");
   for (std::size_t p = 0; p < players.size(); ++p) {
@@ -202,6 +199,9 @@ void check_round(const json& record, const json& header, int expected, std::size
     if (!player.contains("alive") || !player["alive"].is_boolean()) fail(line, "a player has no 'alive'");
     placed.number_or_null("turn_ms");
   }
+}
+
+void check_bombs(const json& record, int height, int width, int player_count, std::size_t line) {
   const json& bombs = array(record, "bombs", line);
   for (std::size_t b = 0; b < bombs.size(); ++b) {
     if (!bombs[b].is_object()) fail(line, "a bomb is not an object");
@@ -211,6 +211,18 @@ void check_round(const json& record, const json& header, int expected, std::size
     placed.whole("owner", 0, player_count - 1);
     placed.on_board(height, width);
   }
+}
+
+// A round record: the board of the header's size, a record per player, the
+// bombs and the events, with the fields the page draws.
+void check_round(const json& record, const json& header, int expected, std::size_t line) {
+  if (whole(record, "round", line) != expected) fail(line, "expected round " + std::to_string(expected));
+  const int height = header["height"].get<int>();
+  const int width = header["width"].get<int>();
+  const int player_count = header["players"].get<int>();
+  check_cells(record, height, width, line);
+  check_players(record, height, width, player_count, line);
+  check_bombs(record, height, width, player_count, line);
   const json& events = array(record, "events", line);
   for (std::size_t i = 0; i < events.size(); ++i) check_event(events[i], i, height, width, player_count, line);
 }
@@ -222,6 +234,40 @@ void check_final(const json& record, const json& header, std::size_t line) {
   if (winner != nullptr && !winner->is_null()) fields.whole("winner", 0, header["players"].get<int>() - 1);
 }
 
+// Takes the next line off `text`, without its end (nor a '\r' before it).
+std::string_view take_line(std::string_view& text, bool& last_unended) {
+  const std::size_t end = text.find('\n');
+  last_unended = end == std::string_view::npos;
+  std::string_view content = text.substr(0, end);
+  text = last_unended ? std::string_view() : text.substr(end + 1);
+  if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+  return content;
+}
+
+// A parsed record, after the header: checked and kept where it belongs.
+void add_record(json record, json& header, json& rounds, json& final_record, std::size_t line) {
+  try {
+    if (header.is_null()) {
+      check_header(record, line);
+      header = std::move(record);
+      return;
+    }
+    const std::string type = record_type(record);
+    if (type == "round") {
+      check_round(record, header, static_cast<int>(rounds.size()), line);
+      rounds.push_back(std::move(record));
+    } else if (type == "final") {
+      if (rounds.empty()) fail(line, "a final record before any round");
+      check_final(record, header, line);
+      final_record = std::move(record);
+    } else {
+      fail(line, "unknown record type '" + type + "'");
+    }
+  } catch (const json::exception& e) {
+    fail(line, e.what());  // a field of the wrong type
+  }
+}
+
 }  // namespace
 
 json read_match_log(std::string_view text) {
@@ -231,12 +277,9 @@ json read_match_log(std::string_view text) {
   json note;          // null unless the log ends in the middle of a line
   std::size_t line = 0;
   while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    const bool last_unended = end == std::string_view::npos;
-    std::string_view content = text.substr(0, end);
-    text = last_unended ? std::string_view() : text.substr(end + 1);
+    bool last_unended = false;
+    const std::string_view content = take_line(text, last_unended);
     ++line;
-    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
     if (content.find_first_not_of(" \t") == std::string_view::npos) continue;
     if (!final_record.is_null()) fail(line, "a record after the final record");
     if (nests_deeper_than(content, kMaxNesting)) {
@@ -251,26 +294,7 @@ json read_match_log(std::string_view text) {
       break;
     }
     if (record.is_discarded() || !record.is_object()) fail(line, "not a JSON object");
-    try {
-      if (header.is_null()) {
-        check_header(record, line);
-        header = std::move(record);
-        continue;
-      }
-      const std::string type = record_type(record);
-      if (type == "round") {
-        check_round(record, header, static_cast<int>(rounds.size()), line);
-        rounds.push_back(std::move(record));
-      } else if (type == "final") {
-        if (rounds.empty()) fail(line, "a final record before any round");
-        check_final(record, header, line);
-        final_record = std::move(record);
-      } else {
-        fail(line, "unknown record type '" + type + "'");
-      }
-    } catch (const json::exception& e) {
-      fail(line, e.what());  // a field of the wrong type
-    }
+    add_record(std::move(record), header, rounds, final_record, line);
   }
   if (header.is_null()) throw LogError("the log is empty");
   if (rounds.empty()) throw LogError("the log has no round record");
