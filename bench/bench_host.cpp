@@ -30,7 +30,8 @@ namespace answers {
 using namespace ia::services::zero_answers;
 
 std::int32_t contenu_case(std::int32_t x, std::int32_t y) {
-  return the_board.codes[static_cast<std::size_t>(x + y * the_board.side)];
+  const std::int32_t cell = x + y * the_board.side;
+  return the_board.codes[static_cast<std::size_t>(cell)];
 }
 std::int32_t aller_xy(std::int32_t, std::int32_t) { return 1; }
 std::int32_t distance(std::int32_t x, std::int32_t y) {
@@ -123,7 +124,7 @@ ia_service observed_entry() {
 template <std::size_t... Slots>
 void fill_recording(ia_service* table, std::index_sequence<Slots...>) {
   ((table[Slots] = ia::services::is_used(Slots) ? observed_entry<static_cast<ia_slot>(Slots)>()
-                                                  : reinterpret_cast<ia_service>(&unused_slot)),
+                                                : reinterpret_cast<ia_service>(&unused_slot)),
    ...);
 }
 
@@ -160,11 +161,31 @@ long long fixed_clock() { return 0; }
 
 void set_up_mixed_board(std::int32_t side) {
   set_up_board(side);
-  constexpr std::int32_t kCodes[] = {-1,        0,        1,         3,         5,
-                                     9,         10,       50,        99,        CASE_VIDE,
-                                     CASE_VIDE, CASE_VIDE, CASE_VIDE, CASE_MUR, CASE_BLOC,
-                                     103,       CASE_BONUS_BOMBE, CASE_BONUS_PUISSANCE, CASE_BONUS_DEPLACEMENT, 107,
-                                     CASE_FEU,  CASE_BOMBE, CASE_BOMBE, CASE_BOMBE_JOUEUR, 111,
+  constexpr std::int32_t kCodes[] = {-1,
+                                     0,
+                                     1,
+                                     3,
+                                     5,
+                                     9,
+                                     10,
+                                     50,
+                                     99,
+                                     CASE_VIDE,
+                                     CASE_VIDE,
+                                     CASE_VIDE,
+                                     CASE_VIDE,
+                                     CASE_MUR,
+                                     CASE_BLOC,
+                                     103,
+                                     CASE_BONUS_BOMBE,
+                                     CASE_BONUS_PUISSANCE,
+                                     CASE_BONUS_DEPLACEMENT,
+                                     107,
+                                     CASE_FEU,
+                                     CASE_BOMBE,
+                                     CASE_BOMBE,
+                                     CASE_BOMBE_JOUEUR,
+                                     111,
                                      120};
   std::uint32_t state = 7;
   for (auto& code : the_board.codes) {
@@ -184,7 +205,10 @@ void set_up_board(std::int32_t side) {
   b.players[3] = {side - 3, side - 3};
   b.codes.resize(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
   for (std::int32_t y = 0; y < side; ++y) {
-    for (std::int32_t x = 0; x < side; ++x) b.codes[static_cast<std::size_t>(x + y * side)] = code_at(b, x, y);
+    for (std::int32_t x = 0; x < side; ++x) {
+      const std::int32_t cell = x + y * side;
+      b.codes[static_cast<std::size_t>(cell)] = code_at(b, x, y);
+    }
   }
   the_board = std::move(b);
 }

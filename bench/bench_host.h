@@ -30,8 +30,8 @@ struct BenchPlayer {
 };
 
 struct BenchBoard {
-  std::int32_t side = 0;             // HAUTEUR = LARGEUR = side
-  std::vector<std::int32_t> codes;   // indexed x + y * side (the refresh's scan order)
+  std::int32_t side = 0;            // HAUTEUR = LARGEUR = side
+  std::vector<std::int32_t> codes;  // indexed x + y * side (the refresh's scan order)
   BenchPlayer players[kPlayerCount]{};
 };
 

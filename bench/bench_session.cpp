@@ -18,12 +18,18 @@ std::map<std::pair<std::int32_t, Routine>, HostScript> scripts;
 
 std::string_view routine_name(Routine routine) {
   switch (routine) {
-    case Routine::kTour: return "tour";
-    case Routine::kParseMap: return "parse_map";
-    case Routine::kDrawMap: return "draw_map";
-    case Routine::kFuite: return "fuite";
-    case Routine::kBonus: return "bonus";
-    case Routine::kSimulBombe: return "simul_bombe";
+    case Routine::kTour:
+      return "tour";
+    case Routine::kParseMap:
+      return "parse_map";
+    case Routine::kDrawMap:
+      return "draw_map";
+    case Routine::kFuite:
+      return "fuite";
+    case Routine::kBonus:
+      return "bonus";
+    case Routine::kSimulBombe:
+      return "simul_bombe";
   }
   return "?";
 }
@@ -40,12 +46,24 @@ bool routine_from_name(std::string_view name, Routine& routine) {
 
 void call_routine(Routine routine) {
   switch (routine) {
-    case Routine::kTour: tour(); break;
-    case Routine::kParseMap: parse_map(); break;
-    case Routine::kDrawMap: draw_map(); break;
-    case Routine::kFuite: fuite(); break;
-    case Routine::kBonus: bonus(); break;
-    case Routine::kSimulBombe: simul_bombe(); break;
+    case Routine::kTour:
+      tour();
+      break;
+    case Routine::kParseMap:
+      parse_map();
+      break;
+    case Routine::kDrawMap:
+      draw_map();
+      break;
+    case Routine::kFuite:
+      fuite();
+      break;
+    case Routine::kBonus:
+      bonus();
+      break;
+    case Routine::kSimulBombe:
+      simul_bombe();
+      break;
   }
 }
 

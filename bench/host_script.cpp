@@ -25,8 +25,8 @@ class HostScript::Recorder final : public CallObserver {
       return;
     }
     const Kind kind = arity == 0 ? Kind::kCall0 : arity == 1 ? Kind::kCall1 : Kind::kCall2;
-    if (!steps.empty() && steps.back().kind == kind && steps.back().slot == slot &&
-        steps.back().a == a && steps.back().b == b) {
+    if (!steps.empty() && steps.back().kind == kind && steps.back().slot == slot && steps.back().a == a &&
+        steps.back().b == b) {
       ++steps.back().count;
       return;
     }
@@ -38,8 +38,8 @@ class HostScript::Recorder final : public CallObserver {
       script_.text_.push_back(bytes[i]);
       if (bytes[i] != '\n') continue;
       const std::size_t end = script_.text_.size();
-      script_.steps_.push_back({Kind::kLine, 0, static_cast<std::int32_t>(line_start_), 0,
-                                static_cast<std::int32_t>(end - line_start_)});
+      script_.steps_.push_back(
+          {Kind::kLine, 0, static_cast<std::int32_t>(line_start_), 0, static_cast<std::int32_t>(end - line_start_)});
       ++script_.trace_lines_;
       line_start_ = end;
     }
@@ -141,9 +141,15 @@ void HostScript::print(std::FILE* out) const {
       case Kind::kContentScan:
         std::fprintf(out, "contenu_case scan from (%d,%d) x%d\n", step.a, step.b, step.count);
         break;
-      case Kind::kCall0: std::fprintf(out, "slot %d () x%d\n", step.slot, step.count); break;
-      case Kind::kCall1: std::fprintf(out, "slot %d (%d) x%d\n", step.slot, step.a, step.count); break;
-      case Kind::kCall2: std::fprintf(out, "slot %d (%d,%d) x%d\n", step.slot, step.a, step.b, step.count); break;
+      case Kind::kCall0:
+        std::fprintf(out, "slot %d () x%d\n", step.slot, step.count);
+        break;
+      case Kind::kCall1:
+        std::fprintf(out, "slot %d (%d) x%d\n", step.slot, step.a, step.count);
+        break;
+      case Kind::kCall2:
+        std::fprintf(out, "slot %d (%d,%d) x%d\n", step.slot, step.a, step.b, step.count);
+        break;
       case Kind::kLine:
         std::fputs("| ", out);
         std::fwrite(text_.data() + step.a, 1, static_cast<std::size_t>(step.count), out);

@@ -17,8 +17,7 @@ namespace {
 
 // The counted function: callgrind collects from its entry to its return.
 extern "C" __attribute__((noinline)) void ia_bench_measured_call(bool floor, ia_bench::Routine routine,
-                                                                  const ia_bench::HostScript& script,
-                                                                  int calls) {
+                                                                 const ia_bench::HostScript& script, int calls) {
   for (int i = 0; i < calls; ++i) {
     if (floor) {
       ia_bench::run_floor(script);
@@ -50,7 +49,7 @@ int main(int argc, char** argv) {
   ia_bench_measured_call(mode == "floor", routine, script, calls);
   std::fflush(ia_bench::null_trace());
   std::printf("%s %.*s %d: %zu host calls, %zu trace lines, %zu trace bytes per call\n", argv[1],
-              static_cast<int>(ia_bench::routine_name(routine).size()), ia_bench::routine_name(routine).data(),
-              side, script.host_calls(), script.trace_lines(), script.trace_text().size());
+              static_cast<int>(ia_bench::routine_name(routine).size()), ia_bench::routine_name(routine).data(), side,
+              script.host_calls(), script.trace_lines(), script.trace_text().size());
   return 0;
 }

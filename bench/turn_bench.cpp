@@ -35,20 +35,18 @@ void set_counters(benchmark::State& state, const ia_bench::HostScript& script, s
 void register_benchmarks() {
   for (std::int32_t side : kSides) {
     for (Routine routine : ia_bench::kRoutines) {
-      benchmark::RegisterBenchmark(benchmark_name(routine, "library", side).c_str(),
-                                   [routine, side](benchmark::State& state) {
-                                     const auto& script = ia_bench::prepare(side, routine);
-                                     for (auto _ : state) ia_bench::run_library(routine);
-                                     set_counters(state, script, side);
-                                   })
-          ->Unit(benchmark::kMicrosecond);
-      benchmark::RegisterBenchmark(benchmark_name(routine, "floor", side).c_str(),
-                                   [routine, side](benchmark::State& state) {
-                                     const auto& script = ia_bench::prepare(side, routine);
-                                     for (auto _ : state) ia_bench::run_floor(script);
-                                     set_counters(state, script, side);
-                                   })
-          ->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(benchmark_name(routine, "library", side).c_str(), [routine,
+                                                                                      side](benchmark::State& state) {
+        const auto& script = ia_bench::prepare(side, routine);
+        for (auto _ : state) ia_bench::run_library(routine);
+        set_counters(state, script, side);
+      })->Unit(benchmark::kMicrosecond);
+      benchmark::RegisterBenchmark(benchmark_name(routine, "floor", side).c_str(), [routine,
+                                                                                    side](benchmark::State& state) {
+        const auto& script = ia_bench::prepare(side, routine);
+        for (auto _ : state) ia_bench::run_floor(script);
+        set_counters(state, script, side);
+      })->Unit(benchmark::kMicrosecond);
     }
   }
 }
@@ -76,9 +74,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   void Finalize() override {
     std::ostream& out = GetOutputStream();
     out << "\nLibrary against floor (CPU time per call)\n"
-        << std::left << std::setw(13) << "routine" << std::right << std::setw(6) << "side"
-        << std::setw(14) << "library us" << std::setw(14) << "floor us" << std::setw(8) << "ratio"
-        << std::setw(16) << "library ns/cell" << "\n";
+        << std::left << std::setw(13) << "routine" << std::right << std::setw(6) << "side" << std::setw(14)
+        << "library us" << std::setw(14) << "floor us" << std::setw(8) << "ratio" << std::setw(16) << "library ns/cell"
+        << "\n";
     for (std::int32_t side : kSides) {
       for (Routine routine : ia_bench::kRoutines) {
         const auto library = entries_.find(benchmark_name(routine, "library", side));
@@ -86,9 +84,9 @@ class SummaryReporter : public benchmark::ConsoleReporter {
         if (library == entries_.end() || floor == entries_.end()) continue;
         const double lib = library->second.seconds;
         const double flo = floor->second.seconds;
-        out << std::left << std::setw(13) << ia_bench::routine_name(routine) << std::right << std::setw(6)
-            << side << std::fixed << std::setprecision(2) << std::setw(14) << lib * 1e6 << std::setw(14)
-            << flo * 1e6 << std::setw(8) << (flo > 0 ? lib / flo : 0.0) << std::setw(16)
+        out << std::left << std::setw(13) << ia_bench::routine_name(routine) << std::right << std::setw(6) << side
+            << std::fixed << std::setprecision(2) << std::setw(14) << lib * 1e6 << std::setw(14) << flo * 1e6
+            << std::setw(8) << (flo > 0 ? lib / flo : 0.0) << std::setw(16)
             << (library->second.cells > 0 ? lib * 1e9 / library->second.cells : 0.0) << "\n";
       }
     }

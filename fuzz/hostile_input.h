@@ -75,10 +75,10 @@ inline constexpr std::int32_t kMax32 = std::numeric_limits<std::int32_t>::max();
 // cells (2^24) and players (2^16) and their neighbours, sizes whose product
 // passes the caps, and widths whose dump lines pass the dump's buffer.
 inline constexpr std::array<std::int32_t, kFirstRawToken - kFirstExtremeToken> kExtremeValues = {
-    kMin32,        kMin32 + 1,  -(1 << 30),   -(1 << 24),  -65537,      -65536,      -100000,    -1000,
-    -256,          5461,        128,          255,         256,         8192,        2731,       4095,
-    4096,          4097,        65535,        65536,       65537,       100000,      1 << 20,    (1 << 24) - 1,
-    1 << 24,       (1 << 24) + 1, 1 << 30,    kMax32 - 1,  kMax32,      kMin32 + 2,  -2,         kMax32 - 2,
+    kMin32,  kMin32 + 1,    -(1 << 30), -(1 << 24), -65537, -65536,     -100000, -1000,
+    -256,    5461,          128,        255,        256,    8192,       2731,    4095,
+    4096,    4097,          65535,      65536,      65537,  100000,     1 << 20, (1 << 24) - 1,
+    1 << 24, (1 << 24) + 1, 1 << 30,    kMax32 - 1, kMax32, kMin32 + 2, -2,      kMax32 - 2,
 };
 
 // Reads the format from the front; past the end every read gives 0.

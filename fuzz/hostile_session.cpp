@@ -98,17 +98,34 @@ std::int32_t Session::serve(int table, int slot, std::int32_t a, std::int32_t b)
 
 std::int32_t Session::call_entry_point(Operation op) {
   switch (op) {
-    case Operation::kBindFirstTable: init_ptr_fonctions(tables_.table(0)); return 0;
-    case Operation::kBindSecondTable: init_ptr_fonctions(tables_.table(1)); return 0;
-    case Operation::kBindNull: init_ptr_fonctions(nullptr); return 0;
-    case Operation::kInitIa: init_ia(); return 0;
-    case Operation::kTour: return tour();
-    case Operation::kParseMap: parse_map(); return 0;
-    case Operation::kDrawMap: draw_map(); return 0;
-    case Operation::kFuite: return fuite();
-    case Operation::kBonus: return bonus();
-    case Operation::kSimulBombe: return simul_bombe();
-    case Operation::kCount: break;
+    case Operation::kBindFirstTable:
+      init_ptr_fonctions(tables_.table(0));
+      return 0;
+    case Operation::kBindSecondTable:
+      init_ptr_fonctions(tables_.table(1));
+      return 0;
+    case Operation::kBindNull:
+      init_ptr_fonctions(nullptr);
+      return 0;
+    case Operation::kInitIa:
+      init_ia();
+      return 0;
+    case Operation::kTour:
+      return tour();
+    case Operation::kParseMap:
+      parse_map();
+      return 0;
+    case Operation::kDrawMap:
+      draw_map();
+      return 0;
+    case Operation::kFuite:
+      return fuite();
+    case Operation::kBonus:
+      return bonus();
+    case Operation::kSimulBombe:
+      return simul_bombe();
+    case Operation::kCount:
+      break;
   }
   return 0;
 }
@@ -118,8 +135,7 @@ void Session::run(Operation op) {
   std::fflush(trace_sink());
   reset_trace_bytes();
   // The dump needs only a world; everything else also needs a table.
-  const bool inert =
-      op == Operation::kDrawMap ? !expected_.ready : tables_.bound() == nullptr || !expected_.ready;
+  const bool inert = op == Operation::kDrawMap ? !expected_.ready : tables_.bound() == nullptr || !expected_.ready;
   const WorldSnapshot before = WorldSnapshot::now();
 
   std::int32_t result = 0;

@@ -22,8 +22,9 @@ namespace {
 
 void expect_addressable(const void* start, std::int64_t bytes, const char* what, std::int64_t index) {
   if (bytes <= 0) return;
-  if (start == nullptr) violation("%s %lld is null but claims %lld bytes", what, static_cast<long long>(index),
-                                  static_cast<long long>(bytes));
+  if (start == nullptr)
+    violation("%s %lld is null but claims %lld bytes", what, static_cast<long long>(index),
+              static_cast<long long>(bytes));
 #ifdef IA_FUZZ_HAS_ASAN
   const void* bad = __asan_region_is_poisoned(const_cast<void*>(start), static_cast<std::size_t>(bytes));
   if (bad != nullptr) {
@@ -38,9 +39,7 @@ void expect_addressable(const void* start, std::int64_t bytes, const char* what,
 #endif
 }
 
-bool holds_a_world() {
-  return map != nullptr || PLAYERS != nullptr || LARGEUR != 0 || HAUTEUR != 0 || NB_JOUEURS != 0;
-}
+bool holds_a_world() { return map != nullptr || PLAYERS != nullptr || LARGEUR != 0 || HAUTEUR != 0 || NB_JOUEURS != 0; }
 
 }  // namespace
 
@@ -70,45 +69,77 @@ void check_arguments(const OperationRecord& record, int slot, std::int32_t a, st
   }
 }
 
-void check_result(const OperationRecord& record, Operation op, std::int32_t result, bool inert,
-                  const HostTables& tables) {
+namespace {
+
+// An operation without a table and a world does nothing.
+void check_inert_result(const OperationRecord& record, std::int32_t result) {
   const char* const name = record.name;
-  if (inert) {
-    if (record.calls != 0) violation("%s called the host %d times without a table and a world", name, record.calls);
-    if (result != 0) violation("%s returned %d without a table and a world", name, result);
-    if (trace_is_counted() && trace_bytes() != 0) {
-      violation("%s printed %lu bytes without a world", name, static_cast<unsigned long>(trace_bytes()));
-    }
-    return;
+  if (record.calls != 0) violation("%s called the host %d times without a table and a world", name, record.calls);
+  if (result != 0) violation("%s returned %d without a table and a world", name, result);
+  if (trace_is_counted() && trace_bytes() != 0) {
+    violation("%s printed %lu bytes without a world", name, static_cast<unsigned long>(trace_bytes()));
   }
-  if (record.threw) {
-    if (result != 0) violation("%s returned %d after the host threw", name, result);
-    return;
+}
+
+// Each decision returns one of its documented results.
+void check_result_range(Operation op, std::int32_t result) {
+  switch (op) {
+    case Operation::kTour:
+      if (result != 0 && result != 1) violation("tour returned %d", result);
+      break;
+    case Operation::kFuite:
+      if (result < 0 || result > 2) violation("fuite returned %d", result);
+      break;
+    case Operation::kBonus:
+      if (result != 0 && result != 1) violation("bonus returned %d", result);
+      break;
+    case Operation::kSimulBombe:
+      if (result != 0 && result != 1) violation("simul_bombe returned %d", result);
+      break;
+    default:
+      break;
   }
+}
+
+// The result of each decision agrees with the moves and drops it ordered.
+void check_decision_result(const OperationRecord& record, Operation op, std::int32_t result, const HostTables& tables) {
+  check_result_range(op, result);
   const int moves = record.moves;
   const int drops = record.drops;
   const bool moves_seen = tables.entry_present(IA_SLOT_ALLER_XY);
   const bool drops_seen = tables.entry_present(IA_SLOT_POSER_BOMBE);
   switch (op) {
     case Operation::kTour:
-      if (result != 0 && result != 1) violation("tour returned %d", result);
       if (moves > 4 || drops > 1) violation("tour ordered %d moves and %d drops", moves, drops);
       break;
     case Operation::kFuite:
-      if (result < 0 || result > 2) violation("fuite returned %d", result);
       if (moves_seen && moves != (result == 1 ? 1 : 0)) violation("fuite returned %d after %d moves", result, moves);
       break;
     case Operation::kBonus:
-      if (result != 0 && result != 1) violation("bonus returned %d", result);
       if (moves_seen && moves != result) violation("bonus returned %d after %d moves", result, moves);
       break;
     case Operation::kSimulBombe:
-      if (result != 0 && result != 1) violation("simul_bombe returned %d", result);
       if (moves_seen && moves != result) violation("simul_bombe returned %d after %d moves", result, moves);
       if (drops_seen && drops != result) violation("simul_bombe returned %d after %d drops", result, drops);
       break;
-    default: break;
+    default:
+      break;
   }
+}
+
+}  // namespace
+
+void check_result(const OperationRecord& record, Operation op, std::int32_t result, bool inert,
+                  const HostTables& tables) {
+  if (inert) {
+    check_inert_result(record, result);
+    return;
+  }
+  if (record.threw) {
+    if (result != 0) violation("%s returned %d after the host threw", record.name, result);
+    return;
+  }
+  check_decision_result(record, op, result, tables);
   if (record.turn_answered && TOUR != record.turn) violation("TOUR is %d, the host said %d", TOUR, record.turn);
   if (record.lice_answered && NB_JOUEURS_LICE != record.lice) {
     violation("NB_JOUEURS_LICE is %d, the host said %d", NB_JOUEURS_LICE, record.lice);
@@ -130,8 +161,8 @@ void check_world_after(const OperationRecord& record, Operation op, const WorldS
   }
   if (!fits_the_caps(a)) {
     if (holds_a_world()) {
-      violation("init_ia for %d x %d with %d players is past the caps but left a world (%d x %d, %d players)",
-                a.height, a.width, a.players, HAUTEUR, LARGEUR, NB_JOUEURS);
+      violation("init_ia for %d x %d with %d players is past the caps but left a world (%d x %d, %d players)", a.height,
+                a.width, a.players, HAUTEUR, LARGEUR, NB_JOUEURS);
     }
     expected.ready = false;
     return;

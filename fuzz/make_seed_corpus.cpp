@@ -82,9 +82,12 @@ class Scenario {
 
   // Content codes by cell on a hauteur x largeur board: `fill` everywhere
   // but the listed cells.
-  Scenario& board(std::int32_t hauteur, std::int32_t largeur, std::int32_t fill, std::vector<Cell> cells) {
-    Values codes(static_cast<std::size_t>(hauteur * largeur), fill);
-    for (const Cell& c : cells) codes[static_cast<std::size_t>(c.x + c.y * hauteur)] = c.code;
+  Scenario& board(std::int32_t hauteur, std::int32_t largeur, std::int32_t fill, const std::vector<Cell>& cells) {
+    Values codes(static_cast<std::size_t>(hauteur) * static_cast<std::size_t>(largeur), fill);
+    for (const Cell& c : cells) {
+      const std::int32_t cell = c.x + c.y * hauteur;
+      codes[static_cast<std::size_t>(cell)] = c.code;
+    }
     return keyed(IA_SLOT_CONTENU_CASE, codes);
   }
 
@@ -163,8 +166,8 @@ constexpr std::int32_t kMin = kMin32;
 constexpr std::int32_t kMax = kMax32;
 
 // Every entry point, in the order of a turn and then the exported routines.
-const std::vector<Op> kEveryEntryPoint = {Op::kTour, Op::kParseMap, Op::kDrawMap, Op::kFuite, Op::kBonus,
-                                          Op::kSimulBombe};
+const std::vector<Op> kEveryEntryPoint = {Op::kTour,  Op::kParseMap, Op::kDrawMap,
+                                          Op::kFuite, Op::kBonus,    Op::kSimulBombe};
 
 // A 7 x 9 board (HAUTEUR 7, LARGEUR 9) holding every kind of code, the own
 // player (0) on a bomb in the middle, a second player in a corner.
@@ -172,10 +175,24 @@ Scenario every_code_board(std::string name) {
   Scenario s(std::move(name));
   s.game(7, 9, 2, 0)
       .board(7, 9, CASE_VIDE,
-             {{3, 4, CASE_BOMBE}, {3, 3, CASE_MUR}, {2, 4, CASE_FEU}, {4, 4, CASE_BLOC},
-              {3, 6, CASE_BONUS_BOMBE}, {5, 4, CASE_BONUS_PUISSANCE}, {1, 1, CASE_BONUS_DEPLACEMENT}, {0, 4, 103},
-              {6, 4, 107}, {3, 0, CASE_BOMBE_JOUEUR}, {6, 8, 111}, {0, 0, 1}, {5, 5, 0}, {1, 6, -7}, {2, 2, 50},
-              {4, 7, CASE_BOMBE}, {2, 6, CASE_BONUS_BOMBE}, {4, 2, CASE_BONUS_PUISSANCE}})
+             {{3, 4, CASE_BOMBE},
+              {3, 3, CASE_MUR},
+              {2, 4, CASE_FEU},
+              {4, 4, CASE_BLOC},
+              {3, 6, CASE_BONUS_BOMBE},
+              {5, 4, CASE_BONUS_PUISSANCE},
+              {1, 1, CASE_BONUS_DEPLACEMENT},
+              {0, 4, 103},
+              {6, 4, 107},
+              {3, 0, CASE_BOMBE_JOUEUR},
+              {6, 8, 111},
+              {0, 0, 1},
+              {5, 5, 0},
+              {1, 6, -7},
+              {2, 2, 50},
+              {4, 7, CASE_BOMBE},
+              {2, 6, CASE_BONUS_BOMBE},
+              {4, 2, CASE_BONUS_PUISSANCE}})
       .manhattan(7, 9, 3, 4)
       .positions({3, 6}, {4, 8})
       .answers(IA_SLOT_DELAI_BOMBE, {2, 4, 1})
@@ -212,16 +229,15 @@ std::vector<Scenario> scenarios() {
                  Op::kSimulBombe, Op::kInitIa, Op::kBindFirstTable, Op::kTour}));
   add(every_code_board("second-table-without-entries")
           .missing_from_second_all()
-          .play({Op::kTour, Op::kBindSecondTable, Op::kTour, Op::kParseMap, Op::kFuite, Op::kBonus,
-                 Op::kSimulBombe, Op::kDrawMap, Op::kInitIa, Op::kTour, Op::kBindFirstTable, Op::kInitIa,
-                 Op::kTour}));
+          .play({Op::kTour, Op::kBindSecondTable, Op::kTour, Op::kParseMap, Op::kFuite, Op::kBonus, Op::kSimulBombe,
+                 Op::kDrawMap, Op::kInitIa, Op::kTour, Op::kBindFirstTable, Op::kInitIa, Op::kTour}));
   {
     // The second table lacks the moves and the distances: nothing is
     // reachable, and the escape and the bonus still order their move.
     Scenario s = every_code_board("second-table-without-moves-or-distances");
     s.missing_from_second(IA_SLOT_DISTANCE).missing_from_second(IA_SLOT_ALLER_XY);
-    add(s.play({Op::kBindSecondTable, Op::kTour, Op::kFuite, Op::kBonus, Op::kSimulBombe,
-                Op::kBindFirstTable, Op::kTour}));
+    add(s.play(
+        {Op::kBindSecondTable, Op::kTour, Op::kFuite, Op::kBonus, Op::kSimulBombe, Op::kBindFirstTable, Op::kTour}));
   }
   {
     Scenario s = every_code_board("second-table-without-the-gate-and-moves");
@@ -244,16 +260,16 @@ std::vector<Scenario> scenarios() {
         .answers(IA_SLOT_PUISSANCE_BOMBE, {5})
         .answers(IA_SLOT_DISTANCE, {1, 1, 2})
         .answers(IA_SLOT_PEUT_POSER_BOMBE, {1});
-    add(s.play({Op::kTour, Op::kInitIa, Op::kTour, Op::kBindFirstTable, Op::kInitIa, Op::kTour, Op::kInitIa,
-                Op::kTour, Op::kDrawMap, Op::kInitIa, Op::kTour}));
+    add(s.play({Op::kTour, Op::kInitIa, Op::kTour, Op::kBindFirstTable, Op::kInitIa, Op::kTour, Op::kInitIa, Op::kTour,
+                Op::kDrawMap, Op::kInitIa, Op::kTour}));
   }
 
   // Whole turns on a board holding every code.
   add(every_code_board("turns-on-every-code")
           .play({Op::kTour, Op::kTour, Op::kTour, Op::kTour, Op::kTour, Op::kTour, Op::kTour, Op::kTour}));
   add(every_code_board("routines-one-by-one")
-          .play({Op::kParseMap, Op::kDrawMap, Op::kFuite, Op::kParseMap, Op::kSimulBombe, Op::kDrawMap,
-                 Op::kFuite, Op::kBonus, Op::kBonus, Op::kSimulBombe, Op::kFuite}));
+          .play({Op::kParseMap, Op::kDrawMap, Op::kFuite, Op::kParseMap, Op::kSimulBombe, Op::kDrawMap, Op::kFuite,
+                 Op::kBonus, Op::kBonus, Op::kSimulBombe, Op::kFuite}));
   {
     // Many players: codes up to 107 are player codes and let blasts pass.
     Scenario s = every_code_board("many-players-codes-pass");
@@ -279,7 +295,10 @@ std::vector<Scenario> scenarios() {
     Scenario s("own-cell-safe-bonus-in-reach");
     s.game(5, 5, 1, 0)
         .board(5, 5, CASE_VIDE,
-               {{1, 2, CASE_BONUS_BOMBE}, {3, 2, CASE_BONUS_PUISSANCE}, {2, 1, CASE_BONUS_DEPLACEMENT}, {2, 3, 103},
+               {{1, 2, CASE_BONUS_BOMBE},
+                {3, 2, CASE_BONUS_PUISSANCE},
+                {2, 1, CASE_BONUS_DEPLACEMENT},
+                {2, 3, 103},
                 {0, 0, 107}})
         .manhattan(5, 5, 2, 2)
         .positions({2}, {2})
@@ -307,8 +326,8 @@ std::vector<Scenario> scenarios() {
     // for a negative count; the widest windows.
     Scenario s = every_code_board("moves-negative-and-extreme");
     s.answers(IA_SLOT_DEPLACEMENTS_RESTANTS, {-2, -2, kMin, kMin, kMax, kMax, 1, 1, -1, 4, kMin + 1, 7});
-    add(s.play({Op::kParseMap, Op::kFuite, Op::kBonus, Op::kFuite, Op::kBonus, Op::kSimulBombe, Op::kTour,
-                Op::kTour, Op::kTour, Op::kTour}));
+    add(s.play({Op::kParseMap, Op::kFuite, Op::kBonus, Op::kFuite, Op::kBonus, Op::kSimulBombe, Op::kTour, Op::kTour,
+                Op::kTour, Op::kTour}));
   }
   {
     // Danger levels that tie, rise and fall between draws; negative levels.
@@ -330,7 +349,10 @@ std::vector<Scenario> scenarios() {
     Scenario s("bomb-on-a-player-is-no-refuge");
     s.game(3, 3, 2, 0)
         .board(3, 3, CASE_MUR,
-               {{1, 1, CASE_BOMBE}, {0, 1, CASE_BOMBE_JOUEUR}, {1, 0, CASE_BOMBE_JOUEUR}, {2, 1, CASE_BOMBE_JOUEUR},
+               {{1, 1, CASE_BOMBE},
+                {0, 1, CASE_BOMBE_JOUEUR},
+                {1, 0, CASE_BOMBE_JOUEUR},
+                {2, 1, CASE_BOMBE_JOUEUR},
                 {1, 2, CASE_BOMBE_JOUEUR}})
         .manhattan(3, 3, 1, 1)
         .positions({1, 0}, {1, 1})
@@ -346,8 +368,8 @@ std::vector<Scenario> scenarios() {
   {
     Scenario s = every_code_board("id-out-of-range");
     s.answers(IA_SLOT_MON_ID, {2, -1, kMin, kMax, 1});
-    add(s.play({Op::kTour, Op::kFuite, Op::kBonus, Op::kSimulBombe, Op::kInitIa, Op::kTour, Op::kInitIa,
-                Op::kTour, Op::kInitIa, Op::kTour, Op::kInitIa, Op::kTour}));
+    add(s.play({Op::kTour, Op::kFuite, Op::kBonus, Op::kSimulBombe, Op::kInitIa, Op::kTour, Op::kInitIa, Op::kTour,
+                Op::kInitIa, Op::kTour, Op::kInitIa, Op::kTour}));
   }
   {
     Scenario s = every_code_board("own-position-off-the-board");
@@ -356,8 +378,8 @@ std::vector<Scenario> scenarios() {
         .game(7, 9, 8, 0)
         .answers(IA_SLOT_MON_ID, {0, 2, 3, 4, 5, 6, 7});
     add(s.play({Op::kTour, Op::kInitIa, Op::kTour, Op::kInitIa, Op::kTour, Op::kInitIa, Op::kTour, Op::kInitIa,
-                Op::kTour, Op::kInitIa, Op::kTour, Op::kInitIa, Op::kTour, Op::kParseMap, Op::kFuite,
-                Op::kBonus, Op::kSimulBombe}));
+                Op::kTour, Op::kInitIa, Op::kTour, Op::kInitIa, Op::kTour, Op::kParseMap, Op::kFuite, Op::kBonus,
+                Op::kSimulBombe}));
   }
   {
     // The move leaves the player off the board: the next moves stop.
@@ -419,16 +441,25 @@ std::vector<Scenario> scenarios() {
     Scenario s("blast-powers-and-delays");
     s.game(6, 6, 3, 0)
         .board(6, 6, CASE_VIDE,
-               {{0, 0, CASE_BOMBE}, {5, 5, kMax}, {2, 3, 200}, {0, 5, 111}, {5, 0, CASE_BOMBE}, {3, 3, CASE_BOMBE},
-                {1, 3, CASE_BLOC}, {3, 1, 2}, {3, 4, 3}, {4, 3, -1}, {2, 2, CASE_FEU}})
+               {{0, 0, CASE_BOMBE},
+                {5, 5, kMax},
+                {2, 3, 200},
+                {0, 5, 111},
+                {5, 0, CASE_BOMBE},
+                {3, 3, CASE_BOMBE},
+                {1, 3, CASE_BLOC},
+                {3, 1, 2},
+                {3, 4, 3},
+                {4, 3, -1},
+                {2, 2, CASE_FEU}})
         .positions({1, 4, 2}, {1, 4, 5})
         .answers(IA_SLOT_DELAI_BOMBE, {2, 5, 7, kMin, kMax, -100, 0})
         .answers(IA_SLOT_PUISSANCE_BOMBE, {6, 6, 6, 0, 1, 2, 3, 4, 5, 7, 8, kMax, kMin, -3, 100, 6, 2})
         .answers(IA_SLOT_DEPLACEMENTS_RESTANTS, {2})
         .answers(IA_SLOT_DISTANCE, {1, 1, 3})
         .answers(IA_SLOT_PEUT_POSER_BOMBE, {0, 1});
-    add(s.play({Op::kParseMap, Op::kDrawMap, Op::kParseMap, Op::kDrawMap, Op::kTour, Op::kTour, Op::kTour,
-                Op::kTour, Op::kTour, Op::kTour}));
+    add(s.play({Op::kParseMap, Op::kDrawMap, Op::kParseMap, Op::kDrawMap, Op::kTour, Op::kTour, Op::kTour, Op::kTour,
+                Op::kTour, Op::kTour}));
   }
   {
     // Codes that change between refreshes: the forward rays test the
@@ -473,7 +504,8 @@ std::vector<Scenario> scenarios() {
         .answers(IA_SLOT_LARGEUR_CARTE, {2731, 1, 2730, 1, 1, 4096, 5461, 8192, 4096})
         .answers(IA_SLOT_NOMBRE_JOUEURS, {1, 1, 0, -3, 1, 2, 1, 1, 1})
         .answers(IA_SLOT_MON_ID, {0})
-        .answers(IA_SLOT_CONTENU_CASE, {CASE_VIDE, CASE_BOMBE, CASE_BONUS_BOMBE, CASE_MUR, CASE_VIDE, CASE_VIDE, 0, 103})
+        .answers(IA_SLOT_CONTENU_CASE,
+                 {CASE_VIDE, CASE_BOMBE, CASE_BONUS_BOMBE, CASE_MUR, CASE_VIDE, CASE_VIDE, 0, 103})
         .answers(IA_SLOT_DELAI_BOMBE, {-20, 30})
         .answers(IA_SLOT_PUISSANCE_BOMBE, {kMax})
         .answers(IA_SLOT_DEPLACEMENTS_RESTANTS, {5})
@@ -507,8 +539,7 @@ std::vector<Scenario> scenarios() {
   for (std::size_t i = 0; i < std::size(throw_points); ++i) {
     Scenario s = every_code_board("host-throws-at-call-" + std::to_string(throw_points[i]));
     s.throw_at(i % 2 == 0 ? ThrowKind::kStdException : ThrowKind::kPlainInt, throw_points[i]);
-    add(s.play({Op::kTour, Op::kTour, Op::kParseMap, Op::kFuite, Op::kBonus, Op::kSimulBombe, Op::kInitIa,
-                Op::kTour}));
+    add(s.play({Op::kTour, Op::kTour, Op::kParseMap, Op::kFuite, Op::kBonus, Op::kSimulBombe, Op::kInitIa, Op::kTour}));
   }
 
   // Generator values at their ends.

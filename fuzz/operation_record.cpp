@@ -23,30 +23,47 @@ constexpr std::uint64_t kTourSlots =
 
 const char* operation_name(Operation op) {
   switch (op) {
-    case Operation::kBindFirstTable: return "init_ptr_fonctions(first table)";
-    case Operation::kBindSecondTable: return "init_ptr_fonctions(second table)";
-    case Operation::kBindNull: return "init_ptr_fonctions(nullptr)";
-    case Operation::kInitIa: return "init_ia";
-    case Operation::kTour: return "tour";
-    case Operation::kParseMap: return "parse_map";
-    case Operation::kDrawMap: return "draw_map";
-    case Operation::kFuite: return "fuite";
-    case Operation::kBonus: return "bonus";
-    case Operation::kSimulBombe: return "simul_bombe";
-    case Operation::kCount: break;
+    case Operation::kBindFirstTable:
+      return "init_ptr_fonctions(first table)";
+    case Operation::kBindSecondTable:
+      return "init_ptr_fonctions(second table)";
+    case Operation::kBindNull:
+      return "init_ptr_fonctions(nullptr)";
+    case Operation::kInitIa:
+      return "init_ia";
+    case Operation::kTour:
+      return "tour";
+    case Operation::kParseMap:
+      return "parse_map";
+    case Operation::kDrawMap:
+      return "draw_map";
+    case Operation::kFuite:
+      return "fuite";
+    case Operation::kBonus:
+      return "bonus";
+    case Operation::kSimulBombe:
+      return "simul_bombe";
+    case Operation::kCount:
+      break;
   }
   return "?";
 }
 
 std::uint64_t allowed_slots(Operation op) {
   switch (op) {
-    case Operation::kInitIa: return kInitSlots;
-    case Operation::kTour: return kTourSlots;
-    case Operation::kParseMap: return kRefreshSlots;
+    case Operation::kInitIa:
+      return kInitSlots;
+    case Operation::kTour:
+      return kTourSlots;
+    case Operation::kParseMap:
+      return kRefreshSlots;
     case Operation::kFuite:
-    case Operation::kBonus: return kMoveSlots;
-    case Operation::kSimulBombe: return kAttackSlots;
-    default: return 0;
+    case Operation::kBonus:
+      return kMoveSlots;
+    case Operation::kSimulBombe:
+      return kAttackSlots;
+    default:
+      return 0;
   }
 }
 
@@ -64,11 +81,21 @@ void OperationRecord::note_call(int slot) {
 
 void OperationRecord::note_answer(int slot, std::int32_t answer) {
   switch (slot) {
-    case IA_SLOT_LARGEUR_CARTE: init.width = answer; break;
-    case IA_SLOT_HAUTEUR_CARTE: init.height = answer; break;
-    case IA_SLOT_NOMBRE_JOUEURS: init.players = answer; break;
-    case IA_SLOT_NOMBRE_TOURS: init.turns = answer; break;
-    case IA_SLOT_MON_ID: init.id = answer; break;
+    case IA_SLOT_LARGEUR_CARTE:
+      init.width = answer;
+      break;
+    case IA_SLOT_HAUTEUR_CARTE:
+      init.height = answer;
+      break;
+    case IA_SLOT_NOMBRE_JOUEURS:
+      init.players = answer;
+      break;
+    case IA_SLOT_NOMBRE_TOURS:
+      init.turns = answer;
+      break;
+    case IA_SLOT_MON_ID:
+      init.id = answer;
+      break;
     case IA_SLOT_NOMBRE_JOUEURS_LICE:
       lice_answered = true;
       lice = answer;
@@ -77,7 +104,8 @@ void OperationRecord::note_answer(int slot, std::int32_t answer) {
       turn_answered = true;
       turn = answer;
       break;
-    default: break;
+    default:
+      break;
   }
 }
 

@@ -37,7 +37,8 @@ std::int32_t trim_answer(int slot, std::int32_t answer, OperationRecord& record)
     case IA_SLOT_NOMBRE_JOUEURS:
       if (answer > kPlayerBudget && answer <= ia::kMaxPlayers) return kPlayerBudget;
       return answer;
-    default: return answer;
+    default:
+      return answer;
   }
 }
 

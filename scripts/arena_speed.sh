@@ -3,7 +3,9 @@
 #   (a) the default match: two copies of the library, greedy and random,
 #       13 x 15, traces written, turns timed as the command line times them;
 #       with the libraries in the driver's process, then each in a child
-#       process as the arena plays them by default;
+#       process as the arena plays them by default (sandboxed), then in
+#       child processes without the sandbox (--no-sandbox), and the
+#       sandbox's cost between the two;
 #   (b) four random bots, on 13 x 15 and on 11 x 11;
 #   (c) four greedy bots, on 13 x 15;
 # then the CPU time of a tournament with the library in process and in
@@ -37,7 +39,30 @@ run() { "${pin[@]}" "$driver" "$@"; }
 
 echo "arena rounds per second ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1), ${seconds} s per line)"
 run ai,ai,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
-run ai-child,ai-child,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
+# Sandboxed and not, alternately three times (a busy machine moves the rates
+# more than the sandbox does); the best of each is compared.
+rate() { awk -v what="$2" '{ for (i = 2; i <= NF; ++i) if ($i == "rounds/s" && $(i + 1) == what) print $(i - 1) }' <<<"$1"; }
+best_sandboxed=(0 0)
+best_unsandboxed=(0 0)
+for round in 1 2 3; do
+  for kind in ai-child ai-child-nosandbox; do
+    line=$(run "$kind,$kind,greedy,random" 13 15 "$seconds" "$library" "$traces" --timing)
+    echo "$line"
+    playing=$(rate "$line" playing)
+    with=$(rate "$line" with)
+    if [[ $kind == ai-child ]]; then
+      (( playing > best_sandboxed[0] )) && best_sandboxed[0]=$playing
+      (( with > best_sandboxed[1] )) && best_sandboxed[1]=$with
+    else
+      (( playing > best_unsandboxed[0] )) && best_unsandboxed[0]=$playing
+      (( with > best_unsandboxed[1] )) && best_unsandboxed[1]=$with
+    fi
+  done
+done
+for i in 0 1; do
+  awk -v s="${best_sandboxed[$i]}" -v u="${best_unsandboxed[$i]}" -v what="$([[ $i == 0 ]] && echo playing || echo 'with set-up')" \
+    'BEGIN { printf "sandbox cost, best rounds/s %s: %.1f %% (%d sandboxed, %d without)\n", what, 100 * (u - s) / u, s, u }'
+done
 run random,random,random,random 13 15 "$seconds"
 run random,random,random,random 11 11 "$seconds"
 run greedy,greedy,greedy,greedy 13 15 "$seconds"

@@ -15,7 +15,7 @@ set -euo pipefail
 packages=(
   ca-certificates git cmake make ninja-build g++ pkg-config python3
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  libcli11-dev nlohmann-json3-dev
+  libcli11-dev nlohmann-json3-dev libssl-dev
   clang libclang-rt-14-dev llvm valgrind binutils
   g++-mingw-w64-i686 binutils-mingw-w64-i686 wine wine32:i386 wine64
   qemu-user-static

@@ -3,13 +3,14 @@
 # the first failure:
 #   1. native build and tests (the live terminal view and the human seat
 #      driven through tmux among them: scripts/terminal_test.sh);
-#   2. the 32-bit Windows build and its tests under wine;
-#   3. the native suite again under AddressSanitizer and UBSan;
-#   4. valgrind memcheck over repeated init_ia calls and a whole arena match;
-#   5. the fuzz build's tests (the seed corpus matches its generator, every
+#   2. the style checks: clang-format and clang-tidy on our own files;
+#   3. the 32-bit Windows build and its tests under wine;
+#   4. the native suite again under AddressSanitizer and UBSan;
+#   5. valgrind memcheck over repeated init_ia calls and a whole arena match;
+#   6. the fuzz build's tests (the seed corpus matches its generator, every
 #      seed and saved input replays), then a bounded fuzz run of the library
 #      against a hostile host;
-#   6. the replay page in headless Chromium.
+#   7. the replay page in headless Chromium.
 # IA_FUZZ_SECONDS sets the fuzz run's length (90 by default).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,9 @@ step "native build and tests"
 cmake --preset native
 cmake --build --preset native
 ctest --preset native
+
+step "style: clang-format and clang-tidy"
+bash scripts/style_check.sh build/native
 
 step "Windows build (i686 mingw) and tests under wine"
 cmake --preset windows

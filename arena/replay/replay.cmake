@@ -19,6 +19,8 @@ add_library(arena_replay STATIC
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/replay/replay_page.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/replay/replay_file.cpp
   ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/replay/replay_command.cpp
+  # The replay command refuses a page over its log, as the others do.
+  ${CMAKE_CURRENT_SOURCE_DIR}/src/commands/common/output_files.cpp
   ${replay_assets_source}
 )
 target_link_libraries(arena_replay PUBLIC arena_rules)

@@ -20,10 +20,16 @@
 #include "rules/rng.h"
 #include "test_files.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <cerrno>
 #include <csignal>
 #endif
+#include <cstdlib>
+#include <thread>
+
+#include "hosting/library_seed.h"
 
 namespace arena {
 namespace {
@@ -100,8 +106,10 @@ TEST(ArenaIsolation, CrashingAndHangingSeatsForfeitAndTheBotsPlayOn) {
   EXPECT_EQ(crash.death_cause, DeathCause::kForfeit);
 #ifdef ARENA_SANITIZED
   // The sanitizers' runtime in the child catches the bad write, reports it
-  // and exits with status 1 instead of letting the signal end the process.
-  EXPECT_TRUE(crash.forfeit_reason.rfind("crashed (", 0) == 0 || crash.forfeit_reason == "exited with status 1")
+  // and exits with status 1 instead of letting the signal end the process;
+  // in the sandbox its report reads files, which the filter refuses.
+  EXPECT_TRUE(crash.forfeit_reason.rfind("crashed (", 0) == 0 || crash.forfeit_reason == "exited with status 1" ||
+              crash.forfeit_reason.rfind("sandbox: forbidden system call ", 0) == 0)
       << crash.forfeit_reason;
 #else
   EXPECT_EQ(crash.forfeit_reason.rfind("crashed (", 0), 0u) << crash.forfeit_reason;
@@ -170,7 +178,8 @@ TEST(ArenaIsolation, AChildProcessGetsTheAnswersOfTheArenaProcess) {
       } else {
         seats.push_back(std::make_unique<LibrarySeat>(beside_test(ARENA_PROBE_LIBRARY), trace_of(traces, k)));
       }
-      seats.push_back(make_bot(k == 0 ? "greedy" : "random", derive_seed(config.seed, 2 + static_cast<std::size_t>(k))));
+      seats.push_back(
+          make_bot(k == 0 ? "greedy" : "random", derive_seed(config.seed, 2 + static_cast<std::size_t>(k))));
     }
     Match match(config, std::move(seats));
     const Standings standings = match.run();
@@ -194,6 +203,80 @@ TEST(ArenaIsolation, AChildProcessGetsTheAnswersOfTheArenaProcess) {
   }
   fs::remove_all(here);
   fs::remove_all(there);
+}
+
+// The next value of the generator a library draws from: msvcrt.dll's on
+// Windows (the DLL's import), whatever runtime this test was built on.
+int library_rand() {
+#ifdef _WIN32
+  using RandFn = int(__cdecl*)();
+  const auto msvcrt_rand =
+      reinterpret_cast<RandFn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"msvcrt.dll"), "rand")));
+  if (msvcrt_rand != nullptr) return msvcrt_rand();
+#endif
+  return std::rand();
+}
+
+// The lines a kRandom fixture prints for its turns after srand(seed).
+std::string expected_draws(unsigned int seed, int turns) {
+  platform::seed_library_generator(seed);
+  std::string lines;
+  for (int t = 1; t <= turns; ++t) {
+    const int a = library_rand();
+    const int b = library_rand();
+    const int c = library_rand();
+    lines += "turn " + std::to_string(t) + " rand " + std::to_string(a) + " " + std::to_string(b) + " " +
+             std::to_string(c) + "\n";
+  }
+  return lines;
+}
+
+std::string turn_lines(const std::string& trace) {
+  std::string lines;
+  std::size_t at = 0;
+  while ((at = trace.find("turn ", at)) != std::string::npos) {
+    const std::size_t end = trace.find('\n', at);
+    lines += trace.substr(at, end - at + 1);
+    at = end;
+  }
+  return lines;
+}
+
+// A library that seeds rand() from the clock in init_ia draws, once the seat
+// reseeds it after init_ia, exactly the values srand(seed) gives; runs on
+// both sides of a clock second agree, in a child process and in this one.
+TEST(ArenaIsolation, LibraryDrawsFollowTheGeneratorSeedNotTheClock) {
+  const unsigned int seed = library_generator_seed(41, 0);
+  constexpr int kRounds = 6;
+  auto play = [&](bool in_child, const fs::path& traces) {
+    GameConfig config;
+    config.round_limit = kRounds;
+    std::vector<std::unique_ptr<Seat>> seats;
+    std::vector<SeatTrail> trails;
+    const fs::path library = beside_test(ARENA_RANDOM_LIBRARY);
+    if (in_child) {
+      seats.push_back(
+          std::make_unique<IsolatedLibrarySeat>(library, trace_of(traces, 0), helper(), IsolationLimits{}, seed));
+    } else {
+      seats.push_back(std::make_unique<LibrarySeat>(library, trace_of(traces, 0), seed));
+    }
+    seats.push_back(make_bot("idle", 1));
+    Match(config, std::move(seats)).run();
+    return turn_lines(read_file(trace_of(traces, 0)));
+  };
+  const std::string expected = expected_draws(seed, kRounds);
+  for (bool in_child : {true, false}) {
+    SCOPED_TRACE(in_child ? "in a child process" : "in this process");
+    const fs::path first = fresh_folder(in_child ? "random-child-1" : "random-here-1");
+    const fs::path second = fresh_folder(in_child ? "random-child-2" : "random-here-2");
+    const std::string before = play(in_child, first);
+    std::this_thread::sleep_for(milliseconds(1100));
+    const std::string after = play(in_child, second);
+    EXPECT_EQ(before, expected);
+    EXPECT_EQ(after, expected);
+    fs::remove_all(first);
+    fs::remove_all(second);
+  }
 }
 
 TEST(ArenaIsolation, TwoCopiesOfTheLibraryTraceOneBannerPerTurn) {

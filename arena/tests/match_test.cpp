@@ -186,9 +186,10 @@ TEST(ArenaOptions, NoOptionsIsTheDefaultMatch) {
 
 TEST(ArenaOptions, ValuesAreTaken) {
   app::Options o;
-  const auto r = parse({"-s", "ai:/x/lib.so,idle", "--height", "11", "--width", "21", "-r", "50", "--seed", "9", "-m",
-                        "5", "--log", "m.jsonl", "--replay", "m.html", "-t", "tr", "-q", "--delay", "0"},
-                       o);
+  const auto r = parse(
+      {"-s",    "ai:/x/lib.so,idle", "--height", "11",     "--width", "21", "-r", "50",      "--seed", "9", "-m", "5",
+       "--log", "m.jsonl",           "--replay", "m.html", "-t",      "tr", "-q", "--delay", "0"},
+      o);
   ASSERT_EQ(r.status, app::ParseOutcome::Status::kRun) << r.message;
   ASSERT_EQ(o.seats.size(), 2u);
   EXPECT_EQ(o.seats[0].library, std::filesystem::path("/x/lib.so"));

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -130,9 +130,9 @@ TEST(ArenaReplayLog, ALogCutMidLineReplaysItsWholeRoundsWithANote) {
   EXPECT_TRUE(read_match_log(log_of(records))["note"].is_null());
   // Only the last line may be a piece: one that ends, or a cut header, is no match log.
   const std::string header_line = records[0].dump();
-  for (const std::string& text : {log_of({records[0], records[1]}) + "{\"type\":\"rou\n" + records[2].dump() + "\n",
-                                  log_of({records[0], records[1]}) + "{\"type\":\"rou\n",
-                                  header_line.substr(0, header_line.size() / 2)}) {
+  for (const std::string& text :
+       {log_of({records[0], records[1]}) + "{\"type\":\"rou\n" + records[2].dump() + "\n",
+        log_of({records[0], records[1]}) + "{\"type\":\"rou\n", header_line.substr(0, header_line.size() / 2)}) {
     EXPECT_THROW(read_match_log(text), LogError) << text.substr(0, 60);
   }
   // Cut inside round 0: nothing to replay.
@@ -155,14 +155,62 @@ TEST(ArenaReplayLog, LogsThatCannotBeReplayedAreRefusedWithTheLine) {
       {"rows missing", [](std::vector<json>& r) { r[2]["cells"].erase(0); }, "line 3: 'cells' does not have"},
       {"a player missing", [](std::vector<json>& r) { r[2]["players"].erase(0); }, "line 3: 'players'"},
       {"no power", [](std::vector<json>& r) { r[2]["players"][0].erase("power"); }, "line 3: no whole number 'power'"},
-      {"text fuse", [](std::vector<json>& r) { r[2]["bombs"] = json::array({{{"x", 1}, {"y", 1}, {"fuse", "3"},
-                                                 {"power", 6}, {"owner", 0}}}); }, "line 3: no whole number 'fuse'"},
-      {"typeless event", [](std::vector<json>& r) { r[2]["events"] = json::array({{{"player", 0}}}); },
+      {"text fuse",
+       [](std::vector<json>& r) {
+         r[2]["bombs"] = json::array({{{"x", 1}, {"y", 1}, {"fuse", "3"}, {"power", 6}, {"owner", 0}}});
+       },
+       "line 3: no whole number 'fuse'"},
+      {"typeless event",
+       [](std::vector<json>& r) {
+         r[2]["events"] = json::array({{{"player", 0}}});
+       },
        "line 3: an event has no type"},
       {"type of the wrong kind", [](std::vector<json>& r) { r[2]["type"] = 5; }, "line 3: "},
       {"unknown record", [](std::vector<json>& r) { r[2]["type"] = "intermission"; }, "line 3: unknown record type"},
       {"after the final", [](std::vector<json>& r) { r.push_back(r[1]); }, "a record after the final record"},
       {"a seat missing", [](std::vector<json>& r) { r[0]["seats"].erase(0); }, "line 1: 'seats'"},
+      {"too many players", [](std::vector<json>& r) { r[0]["players"] = 9; }, "line 1: 'players' is 9, outside 1 to 4"},
+      {"text seed", [](std::vector<json>& r) { r[0]["seed"] = "3"; }, "line 1: 'seed' is not a number"},
+      {"a player off the board", [](std::vector<json>& r) { r[2]["players"][1]["x"] = 7; },
+       "line 3: player 1: 'x' is 7, outside 0 to 6"},
+      {"players out of order", [](std::vector<json>& r) { r[2]["players"][0]["index"] = 2; },
+       "line 3: player 0: 'index' is 2"},
+      {"text turn time", [](std::vector<json>& r) { r[2]["players"][0]["turn_ms"] = "fast"; },
+       "line 3: player 0: 'turn_ms' is not a number"},
+      {"a bomb of no seat",
+       [](std::vector<json>& r) {
+         r[2]["bombs"] = json::array({{{"x", 1}, {"y", 1}, {"fuse", 3}, {"power", 6}, {"owner", 3}}});
+       },
+       "line 3: bomb 0: 'owner' is 3, outside 0 to 2"},
+      {"a move from nowhere",
+       [](std::vector<json>& r) {
+         r[2]["events"] = json::array({{{"type", "move"}, {"player", 0}, {"to", {1, 2}}, {"steps", 1}}});
+       },
+       "line 3: event 0 (move): 'from' is not a cell"},
+      {"a move off the board",
+       [](std::vector<json>& r) {
+         r[2]["events"] =
+             json::array({{{"type", "move"}, {"player", 0}, {"from", {1, 1}}, {"to", {1, 90}}, {"steps", 1}}});
+       },
+       "line 3: event 0 (move): 'to': 'y' is 90"},
+      {"a numbered reason",
+       [](std::vector<json>& r) {
+         r[2]["events"] = json::array({{{"type", "forfeit"}, {"player", 1}, {"x", 1}, {"y", 1}, {"reason", 11}}});
+       },
+       "line 3: event 0 (forfeit): 'reason' is not text"},
+      {"a killer of no seat",
+       [](std::vector<json>& r) {
+         r[2]["events"] =
+             json::array({{{"type", "death"}, {"player", 1}, {"x", 1}, {"y", 1}, {"killer", -1}, {"suicide", false}}});
+       },
+       "line 3: event 0 (death): 'killer' is -1"},
+      {"an unknown event",
+       [](std::vector<json>& r) {
+         r[2]["events"] = json::array({{{"type", "teleport"}, {"x", 1}, {"y", 1}}});
+       },
+       "line 3: event 0: unknown event type 'teleport'"},
+      {"a winner of no seat", [](std::vector<json>& r) { r.back()["winner"] = 3; },
+       "final record: 'winner' is 3, outside 0 to 2"},
   };
   for (const Case& c : cases) {
     std::vector<json> records = good;
@@ -179,9 +227,61 @@ TEST(ArenaReplayLog, LogsThatCannotBeReplayedAreRefusedWithTheLine) {
   }
 }
 
+// Deep nesting would run the parser or the page's writer out of stack: a
+// line nested past the limit is refused before it is parsed, wherever the
+// nesting is; brackets inside a string are text.
+TEST(ArenaReplayLog, DeepNestingIsRefusedBeforeParsing) {
+  const std::vector<json> records = records_of(bot_match_log());
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  std::string header = records[0].dump();
+  header.insert(header.size() - 1, ",\"deep\":" + deep);
+  std::string round = records[1].dump();
+  round.insert(round.size() - 1, ",\"deep\":" + deep);
+  for (const std::string& text : {header + "\n" + log_of({records[1]}), log_of({records[0]}) + round + "\n",
+                                  log_of({records[0], records[1]}) + deep}) {
+    try {
+      read_match_log(text);
+      ADD_FAILURE() << "accepted";
+    } catch (const LogError& e) {
+      EXPECT_NE(std::string(e.what()).find("nested more than 32 deep"), std::string::npos) << e.what();
+    }
+  }
+  std::vector<json> bracketed = records;
+  bracketed[0]["seats"][0]["label"] = std::string(1000, '[') + "\"{";
+  EXPECT_EQ(read_match_log(log_of(bracketed))["header"]["seats"][0]["label"], bracketed[0]["seats"][0]["label"]);
+}
+
+// A seat whose label and forfeit reason carry what a library could put in
+// them: the arena's own log of it replays.
+class ForfeitingSeat final : public Seat {
+ public:
+  std::string label() const override { return "ai:odd\nWinner: seat 0 \"[{<\x1b.so"; }
+  std::string kind() const override { return "library"; }
+  void start(PlayerPort&) override {}
+  void play_turn(PlayerPort&) override { forfeit("cannot load '\x1b]0;\a': </script>\n"); }
+};
+
+TEST(ArenaReplayLog, TheArenasLogOfAHostileSeatReplays) {
+  std::ostringstream text;
+  {
+    JsonLinesLog log(text);
+    GameConfig config;
+    std::vector<std::unique_ptr<Seat>> seats;
+    seats.push_back(std::make_unique<ForfeitingSeat>());
+    seats.push_back(make_bot("greedy", 1));
+    Match match(config, std::move(seats));
+    match.add_observer(log);
+    match.run();
+  }
+  const json data = read_match_log(text.str());
+  EXPECT_EQ(data["header"]["seats"][0]["label"], "ai:odd\\nWinner: seat 0 \"[{<\\x1b.so");
+  const std::string page = replay_page(data);
+  EXPECT_EQ(embedded_data(page)["rounds"][1]["events"][0]["reason"], "cannot load '\\x1b]0;\\x07': </script>\\n");
+}
+
 TEST(ArenaReplayTrace, SplitsATraceIntoTurnsAtEachBanner) {
-  const std::string trace = "left over\n" + std::string(kBanner) + "ID=1\nfirst\n" + std::string(kBanner) +
-                            "ID=1\n" + std::string(kBanner) + "ID=1\nlast\n";
+  const std::string trace = "left over\n" + std::string(kBanner) + "ID=1\nfirst\n" + std::string(kBanner) + "ID=1\n" +
+                            std::string(kBanner) + "ID=1\nlast\n";
   const std::vector<std::string> turns = split_trace_turns(trace);
   EXPECT_EQ(turns, (std::vector<std::string>{"ID=1\nfirst\n", "ID=1\n", "ID=1\nlast\n"}));
   EXPECT_TRUE(split_trace_turns("no banner at all\n").empty());

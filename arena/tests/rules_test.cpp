@@ -102,12 +102,9 @@ TEST(ArenaBoard, BadConfigurationsAreNamed) {
     std::function<void(GameConfig&)> change;
     const char* word;
   } cases[] = {
-      {[](GameConfig& c) { c.height = 4; }, "height"},
-      {[](GameConfig& c) { c.width = 64; }, "width"},
-      {[](GameConfig& c) { c.players = 5; }, "players"},
-      {[](GameConfig& c) { c.players = 0; }, "players"},
-      {[](GameConfig& c) { c.round_limit = 0; }, "round"},
-      {[](GameConfig& c) { c.moves_per_turn = 0; }, "moves"},
+      {[](GameConfig& c) { c.height = 4; }, "height"},         {[](GameConfig& c) { c.width = 64; }, "width"},
+      {[](GameConfig& c) { c.players = 5; }, "players"},       {[](GameConfig& c) { c.players = 0; }, "players"},
+      {[](GameConfig& c) { c.round_limit = 0; }, "round"},     {[](GameConfig& c) { c.moves_per_turn = 0; }, "moves"},
       {[](GameConfig& c) { c.block_percent = 101; }, "block"},
   };
   for (const Case& k : cases) {
@@ -135,8 +132,8 @@ TEST(ArenaCodes, WhatEachCellAnswers) {
     int x, y;
     std::int32_t code;
   } cases[] = {
-      {1, 1, 0},      {7, 7, 110}, {1, 2, 100}, {0, 0, 101}, {2, 2, 101}, {1, 3, 102}, {3, 1, 104},
-      {3, 3, 105},    {3, 5, 106}, {5, 1, 109}, {5, 3, 108}, {-1, 4, 101}, {4, 9, 101}, {9, 9, 101},
+      {1, 1, 0},   {7, 7, 110}, {1, 2, 100}, {0, 0, 101}, {2, 2, 101},  {1, 3, 102}, {3, 1, 104},
+      {3, 3, 105}, {3, 5, 106}, {5, 1, 109}, {5, 3, 108}, {-1, 4, 101}, {4, 9, 101}, {9, 9, 101},
   };
   for (const Case& k : cases) EXPECT_EQ(g.content_code(k.x, k.y), k.code) << k.x << "," << k.y;
   g.forfeit(0);
@@ -186,25 +183,49 @@ struct BlastCase {
 TEST(ArenaBlast, ShapesAndWhereRaysStop) {
   const auto none = [](Game&) {};
   const BlastCase cases[] = {
-      {"power 6 covers 3 cells per ray, its own included", none, {3, 3}, 6,
+      {"power 6 covers 3 cells per ray, its own included",
+       none,
+       {3, 3},
+       6,
        {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}, {3, 4}, {3, 5}}},
-      {"power 7 reaches as far as power 6", none, {3, 3}, 7,
+      {"power 7 reaches as far as power 6",
+       none,
+       {3, 3},
+       7,
        {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}, {3, 4}, {3, 5}}},
       {"power 4 reaches one cell", none, {3, 3}, 4, {{2, 3}, {3, 3}, {4, 3}, {3, 2}, {3, 4}}},
       {"power 2 sweeps its own cell only", none, {3, 3}, 2, {{3, 3}}},
-      {"the border wall stops power 10", none, {1, 1}, 10,
+      {"the border wall stops power 10",
+       none,
+       {1, 1},
+       10,
        {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {1, 5}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}},
       {"a pillar stops a ray unharmed", none, {1, 2}, 6, {{1, 1}, {1, 2}, {1, 3}, {1, 4}}},
-      {"a wall stops the ray before it", [](Game& g) { g.set_terrain(3, 4, Terrain::kWall); }, {3, 3}, 6,
+      {"a wall stops the ray before it",
+       [](Game& g) { g.set_terrain(3, 4, Terrain::kWall); },
+       {3, 3},
+       6,
        {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}}},
-      {"a block is destroyed and stops the ray", [](Game& g) { g.set_terrain(3, 4, Terrain::kBlock); }, {3, 3}, 6,
+      {"a block is destroyed and stops the ray",
+       [](Game& g) { g.set_terrain(3, 4, Terrain::kBlock); },
+       {3, 3},
+       6,
        {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}, {3, 4}}},
       {"a block may reveal a bonus, shown instead of fire",
-       [](Game& g) { g.set_terrain(3, 4, Terrain::kBlock, Terrain::kBonusPower); }, {3, 3}, 6,
-       {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}}, {{3, 4}}},
-      {"a bonus is destroyed and stops the ray", [](Game& g) { g.set_terrain(3, 4, Terrain::kBonusMove); }, {3, 3},
-       6, {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}, {3, 4}}},
-      {"fire does not stop a ray", [](Game& g) { g.set_fire(3, 4); }, {3, 3}, 6,
+       [](Game& g) { g.set_terrain(3, 4, Terrain::kBlock, Terrain::kBonusPower); },
+       {3, 3},
+       6,
+       {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}},
+       {{3, 4}}},
+      {"a bonus is destroyed and stops the ray",
+       [](Game& g) { g.set_terrain(3, 4, Terrain::kBonusMove); },
+       {3, 3},
+       6,
+       {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}, {3, 4}}},
+      {"fire does not stop a ray",
+       [](Game& g) { g.set_fire(3, 4); },
+       {3, 3},
+       6,
        {{1, 3}, {2, 3}, {3, 3}, {4, 3}, {5, 3}, {3, 1}, {3, 2}, {3, 4}, {3, 5}}},
   };
   for (const BlastCase& k : cases) {
@@ -259,7 +280,10 @@ TEST(ArenaBlast, ChainReactions) {
       {"a swept bomb explodes in the same round", {{{3, 1}, 1}, {{3, 3}, 4}}, [](Game&) {}, 2, 1},
       {"chains go on from bomb to bomb", {{{1, 1}, 1}, {{1, 3}, 4}, {{1, 5}, 4}, {{3, 5}, 3}}, [](Game&) {}, 4, 3},
       {"a bomb out of reach waits", {{{1, 1}, 1}, {{1, 5}, 4}}, [](Game&) {}, 1, 0},
-      {"a block shields a bomb", {{{3, 1}, 1}, {{3, 3}, 4}}, [](Game& g) { g.set_terrain(3, 2, Terrain::kBlock); }, 1,
+      {"a block shields a bomb",
+       {{{3, 1}, 1}, {{3, 3}, 4}},
+       [](Game& g) { g.set_terrain(3, 2, Terrain::kBlock); },
+       1,
        0},
   };
   for (const Case& k : cases) {
@@ -372,20 +396,13 @@ TEST(ArenaMoves, Distances) {
     int x, y, distance;
     const char* why;
   } cases[] = {
-      {1, 1, 0, "own cell"},
-      {1, 2, 1, "fire is walkable"},
-      {1, 3, 2, "straight"},
-      {3, 1, 2, "bonuses are walkable"},
-      {3, 3, 4, "around a pillar"},
-      {1, 5, 8, "around the block at (1, 4)"},
-      {2, 2, -1, "pillar"},
-      {1, 4, -1, "block"},
-      {5, 1, -1, "bomb"},
-      {6, 1, 11, "behind the bomb, the long way"},
-      {0, 1, -1, "border"},
-      {-1, 1, -1, "off the board"},
-      {1, 9, -1, "off the board"},
-      {7, 7, 12, "a cell with another player"},
+      {1, 1, 0, "own cell"},        {1, 2, 1, "fire is walkable"},
+      {1, 3, 2, "straight"},        {3, 1, 2, "bonuses are walkable"},
+      {3, 3, 4, "around a pillar"}, {1, 5, 8, "around the block at (1, 4)"},
+      {2, 2, -1, "pillar"},         {1, 4, -1, "block"},
+      {5, 1, -1, "bomb"},           {6, 1, 11, "behind the bomb, the long way"},
+      {0, 1, -1, "border"},         {-1, 1, -1, "off the board"},
+      {1, 9, -1, "off the board"},  {7, 7, 12, "a cell with another player"},
   };
   for (const Case& k : cases) EXPECT_EQ(g.distance(0, k.x, k.y), k.distance) << k.why;
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -44,7 +45,7 @@ class RecordedScreen final : public HumanDisplay {
 struct HumanTurnCase {
   const char* name;
   std::vector<Key> keys;
-  int x, y;          // where player 0 ends the turn
+  int x, y;  // where player 0 ends the turn
   int moves_left;
   int bombs_on_board;
   const char* last_message;  // part of the last message shown
@@ -59,10 +60,14 @@ TEST(ArenaHumanSeat, KeysMoveDropAndEndTheTurnByTheRules) {
       {"a pillar is refused", {kDown, kRight, kEnter}, 2, 1, 2, 0, "cannot go to (2, 2): a wall"},
       {"no move past the moves left", {kDown, kDown, kDown, kDown, kEnter}, 4, 1, 0, 0, "no moves left"},
       {"b drops a bomb where the player stands", {char_key('b'), kEnter}, 1, 1, 3, 1, "bomb dropped at (1, 1)"},
-      {"a second bomb is refused", {char_key('b'), char_key('l'), char_key('b'), kEnter}, 1, 2, 2, 1,
-       "no bomb left"},
-      {"the player leaves its bomb but cannot walk back onto it", {char_key('b'), char_key('l'), char_key('h'), kEnter},
-       1, 2, 2, 1, "cannot go to (1, 1): a bomb"},
+      {"a second bomb is refused", {char_key('b'), char_key('l'), char_key('b'), kEnter}, 1, 2, 2, 1, "no bomb left"},
+      {"the player leaves its bomb but cannot walk back onto it",
+       {char_key('b'), char_key('l'), char_key('h'), kEnter},
+       1,
+       2,
+       2,
+       1,
+       "cannot go to (1, 1): a bomb"},
   };
   for (const HumanTurnCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,9 +183,8 @@ TEST(ArenaLiveView, TheFrameHasTheRoundTheLegendAndTheKeys) {
   const std::vector<std::string> lines = render_frame(match, state, {40, 120}, false);
   const std::string text = joined(lines);
   EXPECT_EQ(lines[0].rfind("Round 0 of 200", 0), 0U) << lines[0];
-  for (const char* part : {"Legend:", "### wall", "[ ] block", "~~~ fire", "(3) bomb, 3 rounds left",
-                           "P1* on a bomb", "x1 where player 1 died", "space pause/resume", "q stop",
-                           "P0 idle", "alive at (1, 1)"}) {
+  for (const char* part : {"Legend:", "### wall", "[ ] block", "~~~ fire", "(3) bomb, 3 rounds left", "P1* on a bomb",
+                           "x1 where player 1 died", "space pause/resume", "q stop", "P0 idle", "alive at (1, 1)"}) {
     EXPECT_NE(text.find(part), std::string::npos) << part;
   }
   EXPECT_EQ(text.find('\x1b'), std::string::npos) << "no colour asked";
@@ -228,6 +232,32 @@ TEST(ArenaLiveView, ABoardTooLargeForTheTerminalIsSaidSoUnderTheRound) {
   }
 }
 
+// A library seat whose file name and loader message carry control
+// characters, and that forfeits before round 1.
+class HostileNameSeat final : public Seat {
+ public:
+  std::string label() const override { return "ai:x\nWinner: seat 1\x1b[2J.so"; }
+  std::string kind() const override { return "library"; }
+  void start(PlayerPort&) override { forfeit("cannot load '\x1b]0;title\a'\r"); }
+  void play_turn(PlayerPort&) override {}
+};
+
+TEST(ArenaLiveView, OutsideTextIsShownEscaped) {
+  std::vector<std::unique_ptr<Seat>> seats;
+  seats.push_back(std::make_unique<HostileNameSeat>());
+  seats.push_back(make_bot("idle", 2));
+  Match match(open_board(), std::move(seats));
+  match.start();
+  const std::vector<std::string> lines = render_frame(match, ViewState{}, {40, 160}, false);
+  const std::string text = joined(lines);
+  EXPECT_NE(text.find("P0 ai:x\\nWinner: seat 1\\x1b[2J.so"), std::string::npos) << text;
+  EXPECT_NE(text.find("forfeited: cannot load '\\x1b]0;title\\x07'\\r"), std::string::npos) << text;
+  EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+  EXPECT_EQ(text.find('\r'), std::string::npos) << text;
+  EXPECT_EQ(text.find('\a'), std::string::npos) << text;
+  for (const std::string& line : lines) EXPECT_EQ(line.find('\n'), std::string::npos) << line;
+}
+
 TEST(ArenaLiveView, AHumansTurnShowsItsMovesAndBombsLeft) {
   Match match = idle_match();
   match.start();
@@ -249,10 +279,10 @@ TEST(ArenaTerminalKeys, BytesDecodeIntoKeys) {
       {{"\x1b[A\x1b[B\x1b[C\x1b[D"}, {kUp, kDown, kRight, special_key(Key::Kind::kLeft)}},
       {{"\x1bOA"}, {kUp}},
       {{"q b\r\n"}, {char_key('q'), char_key(' '), char_key('b'), kEnter, kEnter}},
-      {{"\x1b[", "C"}, {kRight}},                        // a sequence cut between two reads
-      {{"\x1b[1;5C+"}, {kRight, char_key('+')}},         // with modifiers
-      {{"\x1b[3~n"}, {char_key('n')}},                   // a key that means nothing here
-      {{"\x1b"}, {special_key(Key::Kind::kEscape)}},     // a lone ESC
+      {{"\x1b[", "C"}, {kRight}},                     // a sequence cut between two reads
+      {{"\x1b[1;5C+"}, {kRight, char_key('+')}},      // with modifiers
+      {{"\x1b[3~n"}, {char_key('n')}},                // a key that means nothing here
+      {{"\x1b"}, {special_key(Key::Kind::kEscape)}},  // a lone ESC
   };
   for (const Case& c : cases) {
     terminal::KeyDecoder decoder;

@@ -25,7 +25,7 @@ inline std::filesystem::path built_library() { return beside_test(ARENA_TEST_LIB
 // An empty folder <temp>/<prefix><name>-<process id>; the process id keeps
 // test programs that run at the same time apart.
 inline std::filesystem::path fresh_folder(const std::string& name, const std::string& prefix = "arena-test-") {
-  const std::filesystem::path dir =
+  std::filesystem::path dir =
       std::filesystem::temp_directory_path() / (prefix + name + "-" + std::to_string(platform::process_id()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);

@@ -37,10 +37,9 @@ std::vector<Standings> play(const TournamentSeats& seats, int matches) {
 }
 
 // Three library seats, so their calls on the two threads often overlap.
-const std::vector<SeatSpec> kSeats = {SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}},
-                                      SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}},
-                                      SeatSpec{SeatSpec::Kind::kBot, "greedy", {}},
-                                      SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}}};
+const std::vector<SeatSpec> kSeats = {
+    SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}, {}}, SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}, {}},
+    SeatSpec{SeatSpec::Kind::kBot, "greedy", {}, {}}, SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}, {}}};
 
 TEST(ArenaTournamentLibrary, EachTraceHoldsItsOwnSeatsTurnsOnTwoThreads) {
   ASSERT_TRUE(fs::exists(built_library())) << built_library();

@@ -83,14 +83,17 @@ TEST(ArenaTournamentTable, OneMatchPerCase) {
     std::vector<Row> rows;
   };
   const Case cases[] = {
-      {"a kill wins", match(30, 0, {alive(0, "ai", 30), blasted(1, "greedy", 0, 30)}),
+      {"a kill wins",
+       match(30, 0, {alive(0, "ai", 30), blasted(1, "greedy", 0, 30)}),
        {{"ai", 1, 1, 0, 0, 0, 1, 0}, {"greedy", 1, 0, 0, 1, 0, 0, 0}}},
-      {"a suicide is no kill", match(12, 1, {blasted(0, "ai", 0, 12), alive(1, "idle", 12)}),
+      {"a suicide is no kill",
+       match(12, 1, {blasted(0, "ai", 0, 12), alive(1, "idle", 12)}),
        {{"ai", 1, 0, 0, 1, 1, 0, 0}, {"idle", 1, 1, 0, 0, 0, 0, 0}}},
       {"the killer's row comes after its victim's",
        match(9, 1, {blasted(0, "random", 1, 9), alive(1, "greedy", 9)}),
        {{"random", 1, 0, 0, 1, 0, 0, 0}, {"greedy", 1, 1, 0, 0, 0, 1, 0}}},
-      {"both alive at the round limit draw", match(200, -1, {alive(0, "ai", 200), alive(1, "idle", 200)}),
+      {"both alive at the round limit draw",
+       match(200, -1, {alive(0, "ai", 200), alive(1, "idle", 200)}),
        {{"ai", 1, 0, 1, 0, 0, 0, 0}, {"idle", 1, 0, 1, 0, 0, 0, 0}}},
       {"dying together in the last round draws, each kill counted",
        match(40, -1, {blasted(0, "ai", 1, 40), blasted(1, "greedy", 0, 40)}),
@@ -98,10 +101,11 @@ TEST(ArenaTournamentTable, OneMatchPerCase) {
       {"dead before a drawn end loses",
        match(200, -1, {blasted(0, "random", 2, 50), alive(1, "idle", 200), alive(2, "greedy", 200)}),
        {{"random", 1, 0, 0, 1, 0, 0, 0}, {"idle", 1, 0, 1, 0, 0, 0, 0}, {"greedy", 1, 0, 1, 0, 0, 1, 0}}},
-      {"seats of one kind are pooled, a kill of a same-kind seat included",
+      {"seats of one player are pooled (one match, two seats), a kill of a same-player seat included",
        match(25, 0, {alive(0, "ai", 25), blasted(1, "ai", 0, 25), blasted(2, "greedy", 2, 20)}),
-       {{"ai", 2, 1, 0, 1, 0, 1, 0}, {"greedy", 1, 0, 0, 1, 1, 0, 0}}},
-      {"a forfeit loses and kills nobody", match(3, 1, {forfeited(0, "ai:x.so", 3), alive(1, "idle", 3)}),
+       {{"ai", 1, 1, 0, 1, 0, 1, 0}, {"greedy", 1, 0, 0, 1, 1, 0, 0}}},
+      {"a forfeit loses and kills nobody",
+       match(3, 1, {forfeited(0, "ai:x.so", 3), alive(1, "idle", 3)}),
        {{"ai:x.so", 1, 0, 0, 1, 0, 0, 1}, {"idle", 1, 1, 0, 0, 0, 0, 0}}},
   };
   for (const Case& c : cases) {
@@ -139,7 +143,7 @@ TEST(ArenaTournamentTable, MeansOverMatchesAndTurns) {
 std::string outcomes(const TournamentTable& table) {
   std::ostringstream out;
   for (const KindResults& k : table.kinds()) {
-    out << k.label << ' ' << k.matches << ' ' << k.wins << ' ' << k.draws << ' ' << k.losses << ' '
+    out << k.label << ' ' << k.matches << ' ' << k.seats << ' ' << k.wins << ' ' << k.draws << ' ' << k.losses << ' '
         << k.rounds_survived << ' ' << k.suicides << ' ' << k.kills << ' ' << k.forfeits << '\n';
   }
   return out.str();
@@ -147,7 +151,7 @@ std::string outcomes(const TournamentTable& table) {
 
 std::vector<SeatSpec> bot_seats(const std::vector<std::string>& names) {
   std::vector<SeatSpec> specs;
-  for (const std::string& n : names) specs.push_back(SeatSpec{SeatSpec::Kind::kBot, n, {}});
+  for (const std::string& n : names) specs.push_back(SeatSpec{SeatSpec::Kind::kBot, n, {}, {}});
   return specs;
 }
 
@@ -180,7 +184,7 @@ TEST(ArenaTournament, BotTablesDoNotDependOnTheThreads) {
   const std::string one_job = outcomes(bot_tournament(seats, 24, 1));
   const std::string two_jobs = outcomes(bot_tournament(seats, 24, 2));
   EXPECT_EQ(one_job, two_jobs);
-  EXPECT_EQ(one_job.rfind("greedy 48 ", 0), 0u) << one_job;
+  EXPECT_EQ(one_job.rfind("greedy 24 48 ", 0), 0u) << "two seats in each of 24 matches: " << one_job;
 }
 
 TEST(ArenaTournament, EachMatchReplaysAsASingleMatchWithItsSeed) {
@@ -276,13 +280,18 @@ TEST(ArenaTournamentFormats, CsvAndJsonHoldTheTable) {
     ASSERT_EQ(row.size(), header.size()) << "the same columns in both";
     EXPECT_EQ(fields[0], k.label);
     EXPECT_EQ(row.at("player"), k.label);
-    const std::pair<const char*, double> numbers[] = {
-        {"matches", static_cast<double>(k.matches)},     {"wins", static_cast<double>(k.wins)},
-        {"draws", static_cast<double>(k.draws)},         {"losses", static_cast<double>(k.losses)},
-        {"mean_rounds_survived", k.mean_rounds_survived()}, {"suicides", static_cast<double>(k.suicides)},
-        {"kills", static_cast<double>(k.kills)},         {"forfeits", static_cast<double>(k.forfeits)},
-        {"timed_turns", static_cast<double>(k.timed_turns)}, {"mean_turn_ms", k.mean_turn_ms()},
-        {"max_turn_ms", k.turn_ms_max}};
+    const std::pair<const char*, double> numbers[] = {{"matches", static_cast<double>(k.matches)},
+                                                      {"seats", static_cast<double>(k.seats)},
+                                                      {"wins", static_cast<double>(k.wins)},
+                                                      {"draws", static_cast<double>(k.draws)},
+                                                      {"losses", static_cast<double>(k.losses)},
+                                                      {"mean_rounds_survived", k.mean_rounds_survived()},
+                                                      {"suicides", static_cast<double>(k.suicides)},
+                                                      {"kills", static_cast<double>(k.kills)},
+                                                      {"forfeits", static_cast<double>(k.forfeits)},
+                                                      {"timed_turns", static_cast<double>(k.timed_turns)},
+                                                      {"mean_turn_ms", k.mean_turn_ms()},
+                                                      {"max_turn_ms", k.turn_ms_max}};
     for (const auto& [column, value] : numbers) {
       SCOPED_TRACE(column);
       const auto at = static_cast<std::size_t>(std::find(header.begin(), header.end(), column) - header.begin());

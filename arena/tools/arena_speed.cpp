@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   while (rounds < target) {
     config.seed = static_cast<std::uint64_t>(matches) + 1;
     std::vector<std::unique_ptr<arena::Seat>> seats;
-    for (std::uint64_t i = 0; i < 4; ++i) seats.push_back(arena::make_bot("random", arena::derive_seed(config.seed, 1 + i)));
+    for (std::uint64_t i = 0; i < 4; ++i)
+      seats.push_back(arena::make_bot("random", arena::derive_seed(config.seed, 1 + i)));
     arena::Match match(config, std::move(seats));
     match.set_timing(timing);
     match.start();

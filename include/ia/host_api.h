@@ -33,6 +33,7 @@ extern "C" {
  * in call order. Everything else (slot constants, typed wrappers, host
  * tables, recording hosts, the seat protocol) is derived from it: adding a
  * service is one line here. */
+/* clang-format off */
 #define IA_SERVICES(X)                                                              \
     X(0, CONTENU_CASE, contenu_case, 2, (x, y))            /* content code        */ \
     X(1, ALLER_XY, aller_xy, 2, (x, y))                    /* move own player     */ \
@@ -54,10 +55,13 @@ extern "C" {
     X(30, PUISSANCE_JOUEUR, puissance_joueur, 1, (player)) /* bomb power          */ \
     X(31, INFO_JOUEUR_A, info_joueur_a, 1, (player))       /* 1 alive, 0 dead     */ \
     X(33, INFO_JOUEUR_B, info_joueur_b, 1, (player))       /* bombs left          */
+/* clang-format on */
 
 /* Helpers for code derived from the list: IA_SERVICE_PARAMS(arity, args)
  * gives a parameter list "int32_t x, int32_t y" (or "void"), and
  * IA_SERVICE_FN(arity) the entry's function type ia_service0/1/2. */
+/* NOLINTBEGIN(bugprone-macro-parentheses): their arguments are token lists
+ * (parameter lists, enumerators), which parentheses would break. */
 #define IA_PP_CAT_(a, b) a##b
 #define IA_PP_CAT(a, b) IA_PP_CAT_(a, b)
 #define IA_SERVICE_PARAMS_0() void
@@ -67,15 +71,18 @@ extern "C" {
 #define IA_SERVICE_FN(arity) IA_PP_CAT(ia_service, arity)
 
 #define IA_SLOT_ENUMERATOR_(slot, NAME, name, arity, args) IA_SLOT_##NAME = slot,
+/* clang-format off */
 enum ia_slot {
     IA_SERVICES(IA_SLOT_ENUMERATOR_)
     IA_SERVICE_TABLE_SIZE = 34 /* minimum number of entries */
 };
+/* clang-format on */
 #undef IA_SLOT_ENUMERATOR_
 
 /* Number of slots above that the library calls. */
 #define IA_SERVICE_COUNT_ONE_(slot, NAME, name, arity, args) +1
 #define IA_USED_SLOT_COUNT (0 IA_SERVICES(IA_SERVICE_COUNT_ONE_))
+/* NOLINTEND(bugprone-macro-parentheses) */
 
 typedef void (*ia_service)(void);
 typedef int32_t (*ia_service0)(void);
@@ -86,6 +93,7 @@ typedef int32_t (*ia_service2)(int32_t, int32_t);
  * rules name, and the ones a game host reports for fire, a bomb under a
  * player and the three bonuses. 0..NB_JOUEURS-1 are player indexes; 103 and
  * 107 have no meaning in the arena's game. */
+/* clang-format off */
 #define IA_CONTENT_CODES(X)          \
     X(CASE_VIDE, 100)                \
     X(CASE_MUR, 101)                 \
@@ -96,7 +104,9 @@ typedef int32_t (*ia_service2)(int32_t, int32_t);
     X(CASE_FEU, 108)                 \
     X(CASE_BOMBE, 109)               \
     X(CASE_BOMBE_JOUEUR, 110)
+/* clang-format on */
 
+/* NOLINTNEXTLINE(bugprone-macro-parentheses): an enumerator, not an expression */
 #define IA_CONTENT_CODE_ENUMERATOR_(NAME, value) NAME = value,
 enum ia_content_code { IA_CONTENT_CODES(IA_CONTENT_CODE_ENUMERATOR_) };
 #undef IA_CONTENT_CODE_ENUMERATOR_
@@ -129,15 +139,15 @@ typedef int32_t (*ia_tour_fn)(void);
 #define IA_SYMBOL_BONUS "_Z5bonusv"
 #define IA_SYMBOL_SIMUL_BOMBE "_Z11simul_bombev"
 
-typedef void (*ia_void_routine_fn)(void);    /* parse_map, draw_map */
-typedef int32_t (*ia_int_routine_fn)(void);  /* fuite, bonus, simul_bombe */
+typedef void (*ia_void_routine_fn)(void);   /* parse_map, draw_map */
+typedef int32_t (*ia_int_routine_fn)(void); /* fuite, bonus, simul_bombe */
 
 /* The 18 exported names, for hosts that resolve them one by one. */
-#define IA_EXPORTED_NAMES                                                   \
-    "init_ptr_fonctions", "init_ia", "tour", "ID", "TOUR", "NB_TOURS",      \
-        "NB_JOUEURS_LICE", "NB_JOUEURS", "HAUTEUR", "LARGEUR", "map",       \
-        "PLAYERS", "ptr_fonctions", IA_SYMBOL_PARSE_MAP, IA_SYMBOL_DRAW_MAP, \
-        IA_SYMBOL_FUITE, IA_SYMBOL_BONUS, IA_SYMBOL_SIMUL_BOMBE
+#define IA_EXPORTED_NAMES                                                                 \
+    "init_ptr_fonctions", "init_ia", "tour", "ID", "TOUR", "NB_TOURS", "NB_JOUEURS_LICE", \
+        "NB_JOUEURS", "HAUTEUR", "LARGEUR", "map", "PLAYERS", "ptr_fonctions",            \
+        IA_SYMBOL_PARSE_MAP, IA_SYMBOL_DRAW_MAP, IA_SYMBOL_FUITE, IA_SYMBOL_BONUS,        \
+        IA_SYMBOL_SIMUL_BOMBE
 #define IA_EXPORTED_NAME_COUNT 18
 
 /* Declarations for code linked with the library directly. */

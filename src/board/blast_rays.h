@@ -41,9 +41,8 @@ constexpr bool blast_covers_step(std::int32_t power, std::int64_t step) { return
 // Calls `body.template operator()<Ray>()` for the index of each ray, in order.
 template <class Body>
 void for_each_blast_ray(Body&& body) {
-  [&]<std::size_t... Ray>(std::index_sequence<Ray...>) {
-    (body.template operator()<Ray>(), ...);
-  }(std::make_index_sequence<std::size(kBlastRays)>{});
+  [&]<std::size_t... Ray>(std::index_sequence<Ray...>) { (body.template operator()<Ray>(), ...); }
+  (std::make_index_sequence<std::size(kBlastRays)>{});
 }
 
 // How many steps of ray `Ray` from (x, y), which lies on the board, stay on

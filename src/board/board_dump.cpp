@@ -33,14 +33,22 @@ constexpr char kLineEnd = '\n';
 constexpr std::string_view kSeparator = "-----+";
 constexpr std::string_view picture(codes::Glyph glyph) {
   switch (glyph) {
-    case codes::Glyph::kPlayer: return " -_- |";
-    case codes::Glyph::kBombOnPlayer: return " O_o |";
-    case codes::Glyph::kEmpty: return "     |";
-    case codes::Glyph::kWall: return " ### |";
-    case codes::Glyph::kBlock: return " [=] |";
-    case codes::Glyph::kFire: return " ^^^ |";
-    case codes::Glyph::kBomb: return " (*) |";
-    case codes::Glyph::kOther: break;
+    case codes::Glyph::kPlayer:
+      return " -_- |";
+    case codes::Glyph::kBombOnPlayer:
+      return " O_o |";
+    case codes::Glyph::kEmpty:
+      return "     |";
+    case codes::Glyph::kWall:
+      return " ### |";
+    case codes::Glyph::kBlock:
+      return " [=] |";
+    case codes::Glyph::kFire:
+      return " ^^^ |";
+    case codes::Glyph::kBomb:
+      return " (*) |";
+    case codes::Glyph::kOther:
+      break;
   }
   return " [ ] |";
 }
@@ -127,7 +135,8 @@ static_assert(same_field(kGlyphBelowTable, make_field(format::glyph(INT32_MIN)))
 static_assert(same_field(kGlyphAboveTable, make_field(format::glyph(INT32_MAX))));
 
 const Field& glyph_field(std::int32_t code) {
-  if (code >= 0 && code < kTabledCodes) [[likely]] return kGlyphTable[static_cast<std::size_t>(code)];
+  if (code >= 0 && code < kTabledCodes) [[likely]]
+    return kGlyphTable[static_cast<std::size_t>(code)];
   return code < 0 ? kGlyphBelowTable : kGlyphAboveTable;
 }
 
@@ -234,7 +243,7 @@ constexpr std::int32_t kBandRows = 8;
 // The band's sixteen lines grow side by side. Were they a multiple of
 // 4 KiB apart, their bytes at one offset would all compete for the same few
 // cache sets; the padding staggers them.
-constexpr std::size_t kBandLineBytes = kLineCapacity + 5 * 64;
+constexpr std::size_t kBandLineBytes = kLineCapacity + 5 * std::size_t{64};
 
 struct BandLines {
   char separator[kLineCapacity];  // the same for every row
@@ -251,7 +260,8 @@ BandLines band;
 // The danger field of a one-digit level, or false without writing.
 bool put_digit_danger(char* out, const Case& cell) {
   const auto level = static_cast<std::uint32_t>(cell.boom);
-  if (level >= kDigitFields.size()) [[unlikely]] return false;
+  if (level >= kDigitFields.size()) [[unlikely]]
+    return false;
   put_field(out, kDigitFields[level]);
   return true;
 }
@@ -281,9 +291,15 @@ bool put_digit_danger(char* out, const Case& cell) {
     const auto dangers_length = static_cast<std::size_t>(dangers_end - band.dangers[row]) + 1;
     for (const Line line : format::kRowLines) {
       switch (line) {
-        case Line::kSeparator: trace::write(band.separator, band.separator_length); break;
-        case Line::kGlyphs: trace::write(band.glyphs[row], glyphs_length); break;
-        case Line::kDangers: trace::write(band.dangers[row], dangers_length); break;
+        case Line::kSeparator:
+          trace::write(band.separator, band.separator_length);
+          break;
+        case Line::kGlyphs:
+          trace::write(band.glyphs[row], glyphs_length);
+          break;
+        case Line::kDangers:
+          trace::write(band.dangers[row], dangers_length);
+          break;
       }
     }
   }
@@ -302,8 +318,7 @@ StreamedLine streamed_line;
 
 template <Line L>
 void stream_line(const Mirror& mirror, std::int32_t x) {
-  streamed_line.write(mirror.width,
-                      [&](char* out, std::int32_t y) { return put_line_field<L>(out, mirror, x, y); });
+  streamed_line.write(mirror.width, [&](char* out, std::int32_t y) { return put_line_field<L>(out, mirror, x, y); });
 }
 
 // Rows too wide for the buffers: each line is written as it is built.
@@ -311,9 +326,15 @@ void dump_rows_line_by_line(const Mirror& mirror) {
   for (std::int32_t x = 0; x < mirror.height; ++x) {
     for (const Line line : format::kRowLines) {
       switch (line) {
-        case Line::kSeparator: stream_line<Line::kSeparator>(mirror, x); break;
-        case Line::kGlyphs: stream_line<Line::kGlyphs>(mirror, x); break;
-        case Line::kDangers: stream_line<Line::kDangers>(mirror, x); break;
+        case Line::kSeparator:
+          stream_line<Line::kSeparator>(mirror, x);
+          break;
+        case Line::kGlyphs:
+          stream_line<Line::kGlyphs>(mirror, x);
+          break;
+        case Line::kDangers:
+          stream_line<Line::kDangers>(mirror, x);
+          break;
       }
     }
   }

@@ -43,14 +43,11 @@ constexpr bool is_blast_obstacle(std::int32_t code, std::int32_t player_count) {
 
 // Cells that a move may not end on: walls, blocks, bombs and player 0's code.
 constexpr bool is_refused_destination(std::int32_t code) {
-  return code == CASE_MUR || code == 0 || code == CASE_BLOC || code == CASE_BOMBE ||
-         code == CASE_BOMBE_JOUEUR;
+  return code == CASE_MUR || code == 0 || code == CASE_BLOC || code == CASE_BOMBE || code == CASE_BOMBE_JOUEUR;
 }
 
 // The three bonus kinds: +1 bomb, +2 power, +1 move.
-constexpr bool is_bonus_target(std::int32_t code) {
-  return code >= CASE_BONUS_BOMBE && code <= CASE_BONUS_DEPLACEMENT;
-}
+constexpr bool is_bonus_target(std::int32_t code) { return code >= CASE_BONUS_BOMBE && code <= CASE_BONUS_DEPLACEMENT; }
 
 // What the dump draws for a code; the dump's format holds each picture.
 enum class Glyph { kPlayer, kBombOnPlayer, kEmpty, kWall, kBlock, kFire, kBomb, kOther };
@@ -59,12 +56,18 @@ constexpr Glyph glyph(std::int32_t code) {
   if (code <= kLastPlayerGlyph) return Glyph::kPlayer;
   if (code >= CASE_BOMBE_JOUEUR) return Glyph::kBombOnPlayer;
   switch (code) {
-    case CASE_VIDE: return Glyph::kEmpty;
-    case CASE_MUR: return Glyph::kWall;
-    case CASE_BLOC: return Glyph::kBlock;
-    case CASE_FEU: return Glyph::kFire;
-    case CASE_BOMBE: return Glyph::kBomb;
-    default: return Glyph::kOther;
+    case CASE_VIDE:
+      return Glyph::kEmpty;
+    case CASE_MUR:
+      return Glyph::kWall;
+    case CASE_BLOC:
+      return Glyph::kBlock;
+    case CASE_FEU:
+      return Glyph::kFire;
+    case CASE_BOMBE:
+      return Glyph::kBomb;
+    default:
+      return Glyph::kOther;
   }
 }
 

@@ -33,13 +33,15 @@ inline std::int32_t call(ia_slot slot, Args... args) {
 }  // namespace detail
 
 // One wrapper per service of the header's list, named as the service.
-#define IA_HOST_WRAPPER(slot, NAME, name, arity, args)                           \
-  inline std::int32_t name(IA_SERVICE_PARAMS(arity, args)) {                     \
+// NOLINTBEGIN(bugprone-macro-parentheses): args is a parenthesised argument list
+#define IA_HOST_WRAPPER(slot, NAME, name, arity, args)                                              \
+  inline std::int32_t name(IA_SERVICE_PARAMS(arity, args)) {                                        \
     return detail::call<IA_SERVICE_FN(arity)>(IA_SLOT_##NAME IA_PP_CAT(IA_HOST_ARGS_, arity) args); \
   }
 #define IA_HOST_ARGS_0()
 #define IA_HOST_ARGS_1(a) , a
 #define IA_HOST_ARGS_2(a, b) , a, b
+// NOLINTEND(bugprone-macro-parentheses)
 IA_SERVICES(IA_HOST_WRAPPER)
 #undef IA_HOST_WRAPPER
 #undef IA_HOST_ARGS_0

@@ -22,9 +22,7 @@ RandomSource set_random_source(RandomSource source) {
   return previous;
 }
 
-void seed_random_from_clock() {
-  current.seed(static_cast<unsigned int>(current.clock_seconds()));
-}
+void seed_random_from_clock() { current.seed(static_cast<unsigned int>(current.clock_seconds())); }
 
 std::int32_t next_random() { return static_cast<std::int32_t>(current.next()); }
 

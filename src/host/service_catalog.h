@@ -67,8 +67,10 @@ namespace zero_answers {
 inline std::int32_t zero0() { return 0; }
 inline std::int32_t zero1(std::int32_t) { return 0; }
 inline std::int32_t zero2(std::int32_t, std::int32_t) { return 0; }
+// NOLINTBEGIN(bugprone-macro-parentheses): name is the declared variable
 #define IA_CATALOG_ZERO_ANSWER_(slot, NAME, name, arity, args) \
   inline constexpr IA_SERVICE_FN(arity) name = &IA_PP_CAT(zero, arity);
+// NOLINTEND(bugprone-macro-parentheses)
 IA_SERVICES(IA_CATALOG_ZERO_ANSWER_)
 #undef IA_CATALOG_ZERO_ANSWER_
 }  // namespace zero_answers
@@ -78,11 +80,11 @@ IA_SERVICES(IA_CATALOG_ZERO_ANSWER_)
 // Stores in `table` (IA_SERVICE_TABLE_SIZE entries) the answer of every used
 // slot, taken from the function of the service's name in `answer_namespace`,
 // cast to the table's generic entry type. Other slots are left as they are.
-#define IA_FILL_SERVICE_TABLE(table, answer_namespace)   \
-  do {                                                   \
-    namespace ia_answers_ = answer_namespace;            \
-    ia_service* const ia_table_ = (table);               \
-    IA_SERVICES(IA_FILL_SERVICE_ENTRY_)                  \
+#define IA_FILL_SERVICE_TABLE(table, answer_namespace) \
+  do {                                                 \
+    namespace ia_answers_ = answer_namespace;          \
+    ia_service* const ia_table_ = (table);             \
+    IA_SERVICES(IA_FILL_SERVICE_ENTRY_)                \
   } while (0)
 #define IA_FILL_SERVICE_ENTRY_(slot, NAME, name, arity, args) \
   ia_table_[slot] = reinterpret_cast<ia_service>(static_cast<IA_SERVICE_FN(arity)>(ia_answers_::name));

@@ -73,8 +73,8 @@ void build_world() {
   const std::int64_t player_count = count_of(players);
   // Either extent alone is capped too: with no columns, a height of 2^31
   // would still make the dump print three lines per x.
-  const bool too_large = player_count > kMaxPlayers || columns > kMaxCells || rows > kMaxCells ||
-                         (rows > 0 && columns > kMaxCells / rows);
+  const bool too_large =
+      player_count > kMaxPlayers || columns > kMaxCells || rows > kMaxCells || (rows > 0 && columns > kMaxCells / rows);
 
   Joueur* new_players = nullptr;
   Case** new_columns = nullptr;

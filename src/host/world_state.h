@@ -15,7 +15,7 @@ inline constexpr std::int32_t kNewPlayerPower = 6;
 // A host may report any extents. Past these caps (more cells than
 // kMaxCells, or either extent past it) init_ia builds no world, so a hostile
 // board fails cleanly instead of exhausting the host's memory or time.
-inline constexpr std::int64_t kMaxCells = std::int64_t{1} << 24;    // 128 MiB of mirror
+inline constexpr std::int64_t kMaxCells = std::int64_t{1} << 24;  // 128 MiB of mirror
 inline constexpr std::int64_t kMaxPlayers = std::int64_t{1} << 16;
 
 // Reads the sizes from the host and builds a fresh world, releasing the old
@@ -30,9 +30,7 @@ bool world_ready();
 // any routine that talks to the host.
 bool ready_to_play();
 
-inline bool on_board(std::int64_t x, std::int64_t y) {
-  return x >= 0 && y >= 0 && x < HAUTEUR && y < LARGEUR;
-}
+inline bool on_board(std::int64_t x, std::int64_t y) { return x >= 0 && y >= 0 && x < HAUTEUR && y < LARGEUR; }
 
 inline Case& cell(std::int64_t x, std::int64_t y) {
   return map[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];

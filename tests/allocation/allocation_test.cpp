@@ -33,6 +33,7 @@
 #if IA_COUNT_MALLOC
 // glibc's own allocator, under the names that stay reachable when a program
 // replaces malloc and its family (as this one does, below).
+// NOLINTBEGIN(bugprone-reserved-identifier): glibc's names, declared to reach its allocator
 extern "C" {
 void* __libc_malloc(std::size_t);
 void* __libc_calloc(std::size_t, std::size_t);
@@ -40,6 +41,7 @@ void* __libc_realloc(void*, std::size_t);
 void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 }
+// NOLINTEND(bugprone-reserved-identifier)
 #endif
 
 namespace {
@@ -210,7 +212,8 @@ using namespace ia::services::zero_answers;
 std::int32_t contenu_case(std::int32_t x, std::int32_t y) {
   if (x == state.own_x && y == state.own_y) return 0;
   if ((7 * x + 3 * y + state.turn) % 11 == 0) return CASE_BONUS_BOMBE + (x + state.turn) % 3;
-  return state.codes[static_cast<std::size_t>(x + y * state.game.hauteur)];
+  const std::int32_t cell = x + y * state.game.hauteur;
+  return state.codes[static_cast<std::size_t>(cell)];
 }
 std::int32_t aller_xy(std::int32_t x, std::int32_t y) {
   ++state.moves_ordered;
@@ -257,7 +260,8 @@ void set_up_game(const Game& game) {
   state.codes.resize(static_cast<std::size_t>(game.hauteur) * static_cast<std::size_t>(game.largeur));
   for (std::int32_t y = 0; y < game.largeur; ++y) {
     for (std::int32_t x = 0; x < game.hauteur; ++x) {
-      state.codes[static_cast<std::size_t>(x + y * game.hauteur)] = base_code(x, y);
+      const std::int32_t cell = x + y * game.hauteur;
+      state.codes[static_cast<std::size_t>(cell)] = base_code(x, y);
     }
   }
   state.own_x = game.hauteur / 2;

@@ -44,25 +44,26 @@ TEST_F(LibraryTest, DropsTheBombAndRunsToTheFirstSafeReachableCell) {
                  "distance(5,4)", "poser_bombe()", "aller_xy(5,4)", "position_x(1)", "position_y(1)"}));
   EXPECT_EQ(random.taken(), 8);
 
-  const std::string dump = kSep + kEmpty + kSafe +                         // x 0
-                           kSep + kEmpty + kSafe +                         // x 1
-                           kSep + kEmpty + kMarkedAtY3 +                   // x 2
-                           kSep + kEmpty + kMarkedAtY3 +                   // x 3
+  const std::string dump = kSep + kEmpty + kSafe +        // x 0
+                           kSep + kEmpty + kSafe +        // x 1
+                           kSep + kEmpty + kMarkedAtY3 +  // x 2
+                           kSep + kEmpty + kMarkedAtY3 +  // x 3
                            kSep + "     |     | [ ] | -_- | ^^^ |     |     |\n" +
-                           " 0   | 0   | 1   | 1   | 1   | 1   | 0   |\n"  // x 4
-                           + kSep + kEmpty + kMarkedAtY3 +                 // x 5
+                           " 0   | 0   | 1   | 1   | 1   | 1   | 0   |\n"                         // x 4
+                           + kSep + kEmpty + kMarkedAtY3 +                                        // x 5
                            kSep + "     |     |     | [=] |     |     |     |\n" + kMarkedAtY3 +  // x 6
-                           kSep + kEmpty + kSafe +                         // x 7
-                           kSep + kEmpty + kSafe;                          // x 8
-  EXPECT_EQ(trace.text(), "puissance : 6\n"
-                          "Y-\nY-\n"
-                          "Y+\nY+\nY+\n"
-                          "X-\nX-\nX-\n"
-                          "X+\nX+\nX+\n" +
-                              dump + kMappingDone +
-                              "found(5,4) = 2 base[b][a].boom=0\n"
-                              " +- Attack : poser_bombe(4,3) == 1\n"
-                              " +- Attack : aller_xy(5,4) == 1\n");
+                           kSep + kEmpty + kSafe +                                                // x 7
+                           kSep + kEmpty + kSafe;                                                 // x 8
+  EXPECT_EQ(trace.text(),
+            "puissance : 6\n"
+            "Y-\nY-\n"
+            "Y+\nY+\nY+\n"
+            "X-\nX-\nX-\n"
+            "X+\nX+\nX+\n" +
+                dump + kMappingDone +
+                "found(5,4) = 2 base[b][a].boom=0\n"
+                " +- Attack : poser_bombe(4,3) == 1\n"
+                " +- Attack : aller_xy(5,4) == 1\n");
 
   std::vector<Cell> marked;
   for (std::int32_t y = 0; y < LARGEUR; ++y)
@@ -172,8 +173,8 @@ TEST_F(AttackPlanner, ObstacleOnTheOwnCellEndsEveryRayAtOnce) {
 
 TEST_F(AttackPlanner, CodesThatLetTheBlastPassAndThoseThatStopIt) {
   place(0, 0, 6);
-  set_mirror(0, 1, 111, 0);        // a bomb: passes
-  set_mirror(1, 0, 1, 0);          // player 1 of 2: passes
+  set_mirror(0, 1, 111, 0);  // a bomb: passes
+  set_mirror(1, 0, 1, 0);    // player 1 of 2: passes
   random.script({});
   simul_bombe();
   EXPECT_EQ(ray_lines(), "Y-\nY+\nY+\nY+\nX-\nX+\nX+\nX+\n");
@@ -286,17 +287,16 @@ TEST_F(AttackPlanner, EachTraceLineComesBetweenTheRightHostCalls) {
   EXPECT_EQ(simul_bombe(), 1);
   const std::string found = "found(5,4) = 2 base[b][a].boom=0\n";
   const std::string attack = found + " +- Attack : poser_bombe(4,3) == 1\n +- Attack : aller_xy(5,4) == 1\n";
-  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{
-                      {"peut_poser_bombe()", ""},
-                      {"deplacements_restants()", ""},
-                      {"distance(5,4)", ""},
-                      {"distance(5,4)", ""},
-                      {"deplacements_restants()", ""},
-                      {"distance(5,4)", ""},
-                      {"poser_bombe()", found},
-                      {"aller_xy(5,4)", found},
-                      {"position_x(0)", attack},
-                      {"position_y(0)", attack}}));
+  EXPECT_EQ(seen, (std::vector<std::pair<std::string, std::string>>{{"peut_poser_bombe()", ""},
+                                                                    {"deplacements_restants()", ""},
+                                                                    {"distance(5,4)", ""},
+                                                                    {"distance(5,4)", ""},
+                                                                    {"deplacements_restants()", ""},
+                                                                    {"distance(5,4)", ""},
+                                                                    {"poser_bombe()", found},
+                                                                    {"aller_xy(5,4)", found},
+                                                                    {"position_x(0)", attack},
+                                                                    {"position_y(0)", attack}}));
 }
 
 struct RefugeCode {

@@ -99,9 +99,8 @@ TEST_P(DangerField, LevelIsPrintedAsSpaceNumberThreeSpacesBar) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, DangerField,
-                         ::testing::Values(LevelCase{0, " 0   |"}, LevelCase{9, " 9   |"},
-                                           LevelCase{-2, " -2   |"}, LevelCase{15, " 15   |"},
-                                           LevelCase{INT_MAX, " 2147483647   |"},
+                         ::testing::Values(LevelCase{0, " 0   |"}, LevelCase{9, " 9   |"}, LevelCase{-2, " -2   |"},
+                                           LevelCase{15, " 15   |"}, LevelCase{INT_MAX, " 2147483647   |"},
                                            LevelCase{INT_MIN, " -2147483648   |"}));
 
 TEST_F(BoardDump, VeryWideLinesKeepEveryByte) {
@@ -119,6 +118,26 @@ TEST_F(BoardDump, VeryWideLinesKeepEveryByte) {
   EXPECT_EQ(trace.text(), expected);
 }
 
+// The glyph field of a content code, as the dump defines it.
+const char* glyph_as_defined(std::int32_t code) {
+  if (code <= 9) return " -_- |";
+  if (code >= CASE_BOMBE_JOUEUR) return " O_o |";
+  switch (code) {
+    case CASE_VIDE:
+      return "     |";
+    case CASE_MUR:
+      return " ### |";
+    case CASE_BLOC:
+      return " [=] |";
+    case CASE_FEU:
+      return " ^^^ |";
+    case CASE_BOMBE:
+      return " (*) |";
+    default:
+      return " [ ] |";
+  }
+}
+
 // The dump as its lines are defined, one printf-formatted field at a time.
 std::string dump_as_defined(std::int32_t rows, std::int32_t columns) {
   std::string text;
@@ -126,12 +145,7 @@ std::string dump_as_defined(std::int32_t rows, std::int32_t columns) {
   for (std::int32_t x = 0; x < rows; ++x) {
     for (std::int32_t y = 0; y < columns; ++y) text += "-----+";
     text += "\n";
-    for (std::int32_t y = 0; y < columns; ++y) {
-      const std::int32_t code = map[y][x].contenu;
-      text += code <= 9 ? " -_- |" : code >= CASE_BOMBE_JOUEUR ? " O_o |" : code == CASE_VIDE ? "     |"
-            : code == CASE_MUR ? " ### |" : code == CASE_BLOC ? " [=] |" : code == CASE_FEU ? " ^^^ |"
-            : code == CASE_BOMBE ? " (*) |" : " [ ] |";
-    }
+    for (std::int32_t y = 0; y < columns; ++y) text += glyph_as_defined(map[y][x].contenu);
     text += "\n";
     for (std::int32_t y = 0; y < columns; ++y) {
       std::snprintf(field, sizeof field, " %d   |", map[y][x].boom);
@@ -156,7 +170,8 @@ TEST_F(BoardDump, EveryRowCountAndMixOfLevelWidthsGivesTheSameLines) {
         const std::int32_t code = kCodes[static_cast<std::size_t>(x * 5 + y * 3) % std::size(kCodes)];
         // Every third row holds one wide level, at a column that moves.
         const bool wide = x % 3 == 1 && y == x % kColumns;
-        const std::int32_t level = wide ? kWideLevels[static_cast<std::size_t>(x) % std::size(kWideLevels)] : (x + y) % 10;
+        const std::int32_t level =
+            wide ? kWideLevels[static_cast<std::size_t>(x) % std::size(kWideLevels)] : (x + y) % 10;
         set_mirror(x, y, code, level);
       }
     }

@@ -18,8 +18,9 @@ class BoardRefresh : public LibraryTest {
   static Rows lone_cross(std::int32_t reach, std::int32_t level) {
     Rows rows(5, std::vector<std::int32_t>(5, 0));
     for (int d = -reach; d <= reach; ++d) {
-      rows[2][static_cast<std::size_t>(2 + d)] = level;
-      rows[static_cast<std::size_t>(2 + d)][2] = level;
+      const int along = 2 + d;
+      rows[2][static_cast<std::size_t>(along)] = level;
+      rows[static_cast<std::size_t>(along)][2] = level;
     }
     return rows;
   }
@@ -46,13 +47,8 @@ class BoardRefresh : public LibraryTest {
 TEST_F(BoardRefresh, LoneBombOfPowerSixCoversTwoCellsEachWay) {
   host.place_bomb(2, 2, 2, 6);
   parse_map();
-  EXPECT_EQ(danger_rows(), (Rows{{0, 0, 3, 0, 0},
-                                 {0, 0, 3, 0, 0},
-                                 {3, 3, 3, 3, 3},
-                                 {0, 0, 3, 0, 0},
-                                 {0, 0, 3, 0, 0}}));
-  EXPECT_EQ(host.call_log(),
-            refresh_log(2, 2, concat({{"delai_bombe(2,2)"}, repeat("puissance_bombe(2,2)", 16)})));
+  EXPECT_EQ(danger_rows(), (Rows{{0, 0, 3, 0, 0}, {0, 0, 3, 0, 0}, {3, 3, 3, 3, 3}, {0, 0, 3, 0, 0}, {0, 0, 3, 0, 0}}));
+  EXPECT_EQ(host.call_log(), refresh_log(2, 2, concat({{"delai_bombe(2,2)"}, repeat("puissance_bombe(2,2)", 16)})));
   EXPECT_EQ(trace.text(), "");
 }
 
@@ -77,8 +73,7 @@ INSTANTIATE_TEST_SUITE_P(Powers, BlastLength,
                          ::testing::Values(PowerCase{7, 2, 16}, PowerCase{6, 2, 16}, PowerCase{5, 1, 12},
                                            PowerCase{4, 1, 12}, PowerCase{3, 0, 8}, PowerCase{2, 0, 8},
                                            PowerCase{1, 0, 4}, PowerCase{0, 0, 4}, PowerCase{-1, 0, 4},
-                                           PowerCase{-3, 0, 4}, PowerCase{INT_MAX, 2, 16},
-                                           PowerCase{INT_MIN, 0, 4}));
+                                           PowerCase{-3, 0, 4}, PowerCase{INT_MAX, 2, 16}, PowerCase{INT_MIN, 0, 4}));
 
 TEST_F(BoardRefresh, ForwardRaysTestTheContentsOfThePreviousRefresh) {
   parse_map();  // all empty
@@ -88,11 +83,7 @@ TEST_F(BoardRefresh, ForwardRaysTestTheContentsOfThePreviousRefresh) {
   host.clear_calls();
   parse_map();
   // Y- meets the new block and stops; Y+ still sees (2, 3) as empty.
-  EXPECT_EQ(danger_rows(), (Rows{{0, 0, 3, 0, 0},
-                                 {0, 0, 3, 0, 0},
-                                 {0, 3, 3, 3, 3},
-                                 {0, 0, 3, 0, 0},
-                                 {0, 0, 3, 0, 0}}));
+  EXPECT_EQ(danger_rows(), (Rows{{0, 0, 3, 0, 0}, {0, 0, 3, 0, 0}, {0, 3, 3, 3, 3}, {0, 0, 3, 0, 0}, {0, 0, 3, 0, 0}}));
   EXPECT_EQ(host.count("puissance_bombe"), 2 + 4 + 4 + 4);
   EXPECT_EQ(map[3][2].contenu, CASE_BLOC);
 }
@@ -104,11 +95,7 @@ TEST_F(BoardRefresh, ForwardRaysStopAtBlocksThatHaveJustGone) {
   host.place_bomb(2, 2, 2, 6);
   host.clear_calls();
   parse_map();
-  EXPECT_EQ(danger_rows(), (Rows{{0, 0, 3, 0, 0},
-                                 {0, 0, 3, 0, 0},
-                                 {3, 3, 3, 3, 0},
-                                 {0, 0, 3, 0, 0},
-                                 {0, 0, 0, 0, 0}}));
+  EXPECT_EQ(danger_rows(), (Rows{{0, 0, 3, 0, 0}, {0, 0, 3, 0, 0}, {3, 3, 3, 3, 0}, {0, 0, 3, 0, 0}, {0, 0, 0, 0, 0}}));
   EXPECT_EQ(host.count("puissance_bombe"), 4 + 2 + 4 + 2);
 }
 
@@ -116,11 +103,7 @@ TEST_F(BoardRefresh, BombHandledLaterWinsSharedCellsEvenWithALowerLevel) {
   host.place_bomb(2, 1, 1, 6);
   host.place_bomb(2, 3, 4, 6);
   parse_map();
-  EXPECT_EQ(danger_rows(), (Rows{{0, 4, 0, 1, 0},
-                                 {0, 4, 0, 1, 0},
-                                 {4, 1, 1, 1, 1},
-                                 {0, 4, 0, 1, 0},
-                                 {0, 4, 0, 1, 0}}));
+  EXPECT_EQ(danger_rows(), (Rows{{0, 4, 0, 1, 0}, {0, 4, 0, 1, 0}, {4, 1, 1, 1, 1}, {0, 4, 0, 1, 0}, {0, 4, 0, 1, 0}}));
 }
 
 TEST_F(BoardRefresh, EveryRefreshStartsFromNoDanger) {
@@ -135,11 +118,7 @@ TEST_F(BoardRefresh, PowerIsAskedAgainAtEveryStepAndTheLatestAnswerCounts) {
   // other rays cover the bomb's own cell only.
   host.place_bomb(2, 2, 2, AnswerSequence({6, 6}, 2));
   parse_map();
-  EXPECT_EQ(danger_rows(), (Rows{{0, 0, 0, 0, 0},
-                                 {0, 0, 0, 0, 0},
-                                 {0, 3, 3, 0, 0},
-                                 {0, 0, 0, 0, 0},
-                                 {0, 0, 0, 0, 0}}));
+  EXPECT_EQ(danger_rows(), (Rows{{0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}, {0, 3, 3, 0, 0}, {0, 0, 0, 0, 0}, {0, 0, 0, 0, 0}}));
   EXPECT_EQ(host.count("puissance_bombe"), 3 + 2 + 2 + 2);
 }
 
@@ -158,10 +137,9 @@ TEST_P(DangerLevel, IsFiveMinusTheDelayOnTheBombAndAlongItsRays) {
 
 // Unclamped within 32 bits; past them it saturates instead of wrapping.
 INSTANTIATE_TEST_SUITE_P(Delays, DangerLevel,
-                         ::testing::Values(DelayCase{2, 3}, DelayCase{5, 0}, DelayCase{7, -2},
-                                           DelayCase{-4, 9}, DelayCase{INT_MAX, 5 - INT_MAX},
-                                           DelayCase{INT_MIN, INT_MAX}, DelayCase{INT_MIN + 4, INT_MAX},
-                                           DelayCase{-(INT_MAX - 5), INT_MAX}));
+                         ::testing::Values(DelayCase{2, 3}, DelayCase{5, 0}, DelayCase{7, -2}, DelayCase{-4, 9},
+                                           DelayCase{INT_MAX, 5 - INT_MAX}, DelayCase{INT_MIN, INT_MAX},
+                                           DelayCase{INT_MIN + 4, INT_MAX}, DelayCase{-(INT_MAX - 5), INT_MAX}));
 
 TEST_F(BoardRefresh, WallNextToTheBombTakesItsLevelAndShieldsTheCellBeyond) {
   host.set_code(2, 1, CASE_MUR);
@@ -180,11 +158,7 @@ TEST_F(BoardRefresh, WallNextToTheBombTakesItsLevelAndShieldsTheCellBeyond) {
 TEST_F(BoardRefresh, RayReachingTheEdgeCoversTheLastCellAndAsksOnceMore) {
   host.place_bomb(1, 1, 2, 6);
   parse_map();
-  EXPECT_EQ(danger_rows(), (Rows{{0, 3, 0, 0, 0},
-                                 {3, 3, 3, 3, 0},
-                                 {0, 3, 0, 0, 0},
-                                 {0, 3, 0, 0, 0},
-                                 {0, 0, 0, 0, 0}}));
+  EXPECT_EQ(danger_rows(), (Rows{{0, 3, 0, 0, 0}, {3, 3, 3, 3, 0}, {0, 3, 0, 0, 0}, {0, 3, 0, 0, 0}, {0, 0, 0, 0, 0}}));
   // Y- and X-: steps 0 and 1 on the board, step 2 finds the edge.
   EXPECT_EQ(host.count("puissance_bombe"), 3 + 4 + 3 + 4);
 }
@@ -208,14 +182,14 @@ TEST_P(RayThroughCode, ObstaclesTakeTheLevelAndEndTheRayOthersLetItPass) {
   EXPECT_EQ(map[0][2].boom, c.stops ? 0 : 3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Codes, RayThroughCode,
-    ::testing::Values(RayCode{2, 0, false}, RayCode{2, 1, false}, RayCode{2, -5, false},
-                      RayCode{2, CASE_VIDE, false}, RayCode{2, CASE_FEU, false}, RayCode{2, CASE_BOMBE, false},
-                      RayCode{2, 111, false}, RayCode{2, 250, false}, RayCode{2, 2, true},
-                      RayCode{2, 50, true}, RayCode{2, CASE_MUR, true}, RayCode{2, CASE_BLOC, true},
-                      RayCode{2, 103, true}, RayCode{2, CASE_BONUS_BOMBE, true}, RayCode{2, 107, true},
-                      RayCode{4, 5, true}, RayCode{8, 5, false}));
+INSTANTIATE_TEST_SUITE_P(Codes, RayThroughCode,
+                         ::testing::Values(RayCode{2, 0, false}, RayCode{2, 1, false}, RayCode{2, -5, false},
+                                           RayCode{2, CASE_VIDE, false}, RayCode{2, CASE_FEU, false},
+                                           RayCode{2, CASE_BOMBE, false}, RayCode{2, 111, false},
+                                           RayCode{2, 250, false}, RayCode{2, 2, true}, RayCode{2, 50, true},
+                                           RayCode{2, CASE_MUR, true}, RayCode{2, CASE_BLOC, true},
+                                           RayCode{2, 103, true}, RayCode{2, CASE_BONUS_BOMBE, true},
+                                           RayCode{2, 107, true}, RayCode{4, 5, true}, RayCode{8, 5, false}));
 
 class BlastSourceCode : public BoardRefresh, public ::testing::WithParamInterface<std::int32_t> {};
 
@@ -261,14 +235,14 @@ TEST_P(EmptyBoard, ReadsNoCellButStillRefreshesThePlayers) {
   start_game(GetParam().hauteur, GetParam().largeur, 1);
   host.players[0].power = 10;
   parse_map();
-  EXPECT_EQ(host.call_log(), (Log{"info_joueur_b(0)", "position_x(0)", "position_y(0)", "info_joueur_a(0)",
-                                  "puissance_joueur(0)"}));
+  EXPECT_EQ(host.call_log(),
+            (Log{"info_joueur_b(0)", "position_x(0)", "position_y(0)", "info_joueur_a(0)", "puissance_joueur(0)"}));
   EXPECT_EQ(PLAYERS[0].puissance, 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(ZeroOrNegative, EmptyBoard,
-                         ::testing::Values(Extents{0, 5}, Extents{5, 0}, Extents{0, 0}, Extents{-3, 5},
-                                           Extents{5, -3}, Extents{INT_MIN, INT_MIN}));
+                         ::testing::Values(Extents{0, 5}, Extents{5, 0}, Extents{0, 0}, Extents{-3, 5}, Extents{5, -3},
+                                           Extents{INT_MIN, INT_MIN}));
 
 TEST_F(LibraryTest, NoPlayersMeansNoPlayerCalls) {
   start_game(1, 1, 0);

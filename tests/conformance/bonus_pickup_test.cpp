@@ -41,8 +41,8 @@ TEST_F(BonusPickup, KeepsTheLastReachableBonusAtTheLowestLevel) {
     if (call.service == "deplacements_restants") trace_at_queries.push_back(trace.text());
   };
   EXPECT_EQ(bonus(), 1);
-  EXPECT_EQ(host.call_log(), concat({kTwoQueries, reachability("(1,0)"), reachability("(1,1)"),
-                                     reachability("(2,1)"), move_to(1, 1)}));
+  EXPECT_EQ(host.call_log(),
+            concat({kTwoQueries, reachability("(1,0)"), reachability("(1,1)"), reachability("(2,1)"), move_to(1, 1)}));
   EXPECT_EQ(random.taken(), 200);
   EXPECT_EQ(PLAYERS[0].x, 1);
   EXPECT_EQ(PLAYERS[0].y, 1);
@@ -72,7 +72,7 @@ TEST_F(BonusPickup, NoReachableBonusOrdersTheOwnCell) {
 
 TEST_F(BonusPickup, SafeOwnCellStillDrawsButOnlySafeBonusesQualify) {
   set_mirror(0, 0, 0, 0);
-  set_mirror(1, 0, CASE_BONUS_BOMBE, 0);  // accepted
+  set_mirror(1, 0, CASE_BONUS_BOMBE, 0);      // accepted
   set_mirror(0, 1, CASE_BONUS_PUISSANCE, 1);  // more dangerous than the own cell
   random.script({5, 4, 4, 5}, 0);
   EXPECT_EQ(bonus(), 1);
@@ -115,8 +115,7 @@ TEST_P(BonusReachability, SecondDistanceIsComparedWithAFreshCountOfMoves) {
   set_mirror(1, 0, CASE_BONUS_BOMBE, 0);
   random.script({5, 4}, 0);
   EXPECT_EQ(bonus(), 1);
-  EXPECT_EQ(host.call_log(),
-            concat({kTwoQueries, reachability("(1,0)"), c.accepted ? move_to(1, 0) : move_to(0, 0)}));
+  EXPECT_EQ(host.call_log(), concat({kTwoQueries, reachability("(1,0)"), c.accepted ? move_to(1, 0) : move_to(0, 0)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, BonusReachability,

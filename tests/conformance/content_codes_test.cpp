@@ -37,9 +37,10 @@ std::vector<std::int32_t> codes_around(const std::vector<std::int32_t>& centres)
 }
 
 TEST(BlastObstacle, MatchesItsStatedMeaningForEveryPlayerCount) {
-  std::vector<std::int32_t> counts = {kMin, kMin + 1, kMin + 107, kMin + 108, kMin + 109, -65536, -1000,
-                                      -2, -1, 0, 1, 2, 3, 4, 9, 10, 16, 99, 100, 101, 102, 106, 107, 108,
-                                      109, 110, 111, 1000, 65535, 65536, 65537, kMax - 1, kMax};
+  std::vector<std::int32_t> counts = {kMin, kMin + 1, kMin + 107, kMin + 108, kMin + 109, -65536, -1000, -2,  -1,
+                                      0,    1,        2,          3,          4,          9,      10,    16,  99,
+                                      100,  101,      102,        106,        107,        108,    109,   110, 111,
+                                      1000, 65535,    65536,      65537,      kMax - 1,   kMax};
   for (std::int32_t count = -20; count <= 130; ++count) counts.push_back(count);
   const std::vector<std::int32_t> codes = codes_around(counts);
   for (std::int32_t count : counts) {
@@ -55,9 +56,9 @@ TEST(BlastObstacle, NamedCodesWithFourPlayers) {
     std::int32_t code;
     bool obstacle;
   };
-  const Case cases[] = {{kMin, false}, {-1, false}, {0, false},  {3, false},   {4, true},    {99, true},
-                        {100, false},  {101, true}, {102, true}, {107, true},  {108, false}, {109, false},
-                        {110, false},  {kMax, false}};
+  const Case cases[] = {{kMin, false}, {-1, false},  {0, false},   {3, false},   {4, true},
+                        {99, true},    {100, false}, {101, true},  {102, true},  {107, true},
+                        {108, false},  {109, false}, {110, false}, {kMax, false}};
   for (const Case& c : cases) EXPECT_EQ(ia::codes::is_blast_obstacle(c.code, 4), c.obstacle) << c.code;
 }
 

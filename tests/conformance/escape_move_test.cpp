@@ -35,8 +35,8 @@ TEST_F(EscapeMove, KeepsTheLastReachableStandableCellNoMoreDangerous) {
   set_mirror(2, 2, CASE_VIDE, 0);
   random.script({4, 3, 3, 4, 5, 5}, 0);
   EXPECT_EQ(fuite(), 1);
-  EXPECT_EQ(host.call_log(), concat({kTwoQueries, reachability("(1,0)"), reachability("(0,1)"),
-                                     reachability("(2,2)"), move_to(1, 0)}));
+  EXPECT_EQ(host.call_log(),
+            concat({kTwoQueries, reachability("(1,0)"), reachability("(0,1)"), reachability("(2,2)"), move_to(1, 0)}));
   EXPECT_EQ(random.taken(), 200);
   EXPECT_EQ(PLAYERS[0].x, 1);
   EXPECT_EQ(PLAYERS[0].y, 0);
@@ -128,8 +128,7 @@ TEST_P(EscapeReachability, SecondDistanceIsComparedWithAFreshCountOfMoves) {
   set_mirror(1, 0, CASE_VIDE, 0);
   random.script({4, 3}, 0);
   EXPECT_EQ(fuite(), 1);
-  EXPECT_EQ(host.call_log(),
-            concat({kTwoQueries, reachability("(1,0)"), c.accepted ? move_to(1, 0) : move_to(0, 0)}));
+  EXPECT_EQ(host.call_log(), concat({kTwoQueries, reachability("(1,0)"), c.accepted ? move_to(1, 0) : move_to(0, 0)}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, EscapeReachability,
@@ -173,9 +172,12 @@ TEST_F(EscapeMove, MovesReadBackTheOwnRecordOnly) {
   EXPECT_EQ(fuite(), 1);
   random.script({4, 3}, 0);  // (2, 0) around (1, 0)
   EXPECT_EQ(bonus(), 1);
-  EXPECT_EQ(host.call_log(), concat({kTwoQueries, reachability("(1,0)"),
-                                     {"aller_xy(1,0)", "position_x(2)", "position_y(2)"}, kTwoQueries,
-                                     reachability("(2,0)"), {"aller_xy(2,0)", "position_x(2)", "position_y(2)"}}));
+  EXPECT_EQ(host.call_log(), concat({kTwoQueries,
+                                     reachability("(1,0)"),
+                                     {"aller_xy(1,0)", "position_x(2)", "position_y(2)"},
+                                     kTwoQueries,
+                                     reachability("(2,0)"),
+                                     {"aller_xy(2,0)", "position_x(2)", "position_y(2)"}}));
   EXPECT_EQ((std::vector<std::int32_t>{PLAYERS[2].x, PLAYERS[2].y}), (std::vector<std::int32_t>{2, 0}));
   for (const int other : {0, 1})
     EXPECT_EQ((std::vector<std::int32_t>{PLAYERS[other].x, PLAYERS[other].y}), (std::vector<std::int32_t>{4, 4}));
@@ -239,12 +241,12 @@ TEST_P(WindowDraw, TwoValuesGiveXThenYInASquareOfSideThreeTimesTheMoves) {
 
 // Even sides reach one cell further toward lower coordinates; a negative
 // side's remainder keeps the value's sign.
-INSTANTIATE_TEST_SUITE_P(
-    Sides, WindowDraw,
-    ::testing::Values(WindowCase{1, 0, 2, 9, 11}, WindowCase{1, 2, 0, 11, 9}, WindowCase{2, 0, 5, 7, 12},
-                      WindowCase{2, 5, 0, 12, 7}, WindowCase{2, 6, 11, 7, 12}, WindowCase{3, 0, 8, 6, 14},
-                      WindowCase{4, 0, 11, 4, 15}, WindowCase{4, 12, 23, 4, 15}, WindowCase{-1, 0, 2, 11, 13},
-                      WindowCase{-2, 0, 5, 13, 18}));
+INSTANTIATE_TEST_SUITE_P(Sides, WindowDraw,
+                         ::testing::Values(WindowCase{1, 0, 2, 9, 11}, WindowCase{1, 2, 0, 11, 9},
+                                           WindowCase{2, 0, 5, 7, 12}, WindowCase{2, 5, 0, 12, 7},
+                                           WindowCase{2, 6, 11, 7, 12}, WindowCase{3, 0, 8, 6, 14},
+                                           WindowCase{4, 0, 11, 4, 15}, WindowCase{4, 12, 23, 4, 15},
+                                           WindowCase{-1, 0, 2, 11, 13}, WindowCase{-2, 0, 5, 13, 18}));
 
 TEST_F(LibraryTest, WindowOfTwoMovesAroundThreeFour) {
   start_game(8, 8);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -28,8 +29,7 @@ class LibraryTest : public ::testing::Test {
 
   // Binds the host's table and builds a world of these sizes, then forgets
   // the set-up calls so that a test's log starts with its own calls.
-  void start_game(std::int32_t hauteur, std::int32_t largeur, std::int32_t players = 1,
-                  std::int32_t own_id = 0) {
+  void start_game(std::int32_t hauteur, std::int32_t largeur, std::int32_t players = 1, std::int32_t own_id = 0) {
     host.set_game(hauteur, largeur, players, own_id);
     init_ptr_fonctions(host.table());
     init_ia();
@@ -57,8 +57,10 @@ class LibraryTest : public ::testing::Test {
 // The danger levels as the dump lays them out: one row per x, one column per y.
 inline std::vector<std::vector<std::int32_t>> danger_rows() {
   std::vector<std::vector<std::int32_t>> rows;
+  rows.reserve(static_cast<std::size_t>(std::max(HAUTEUR, 0)));
   for (std::int32_t x = 0; x < HAUTEUR; ++x) {
     std::vector<std::int32_t> row;
+    row.reserve(static_cast<std::size_t>(std::max(LARGEUR, 0)));
     for (std::int32_t y = 0; y < LARGEUR; ++y) row.push_back(map[y][x].boom);
     rows.push_back(row);
   }

@@ -117,8 +117,8 @@ TEST_P(UnusableOwnPlayer, AttackStopsRightAfterTheGate) {
 
 INSTANTIATE_TEST_SUITE_P(IndexOrPosition, UnusableOwnPlayer,
                          ::testing::Values(BadOwn{2, 1, 1}, BadOwn{-1, 1, 1}, BadOwn{INT_MAX, 1, 1},
-                                           BadOwn{INT_MIN, 1, 1}, BadOwn{0, -1, 0}, BadOwn{0, 0, -1},
-                                           BadOwn{0, 5, 0}, BadOwn{0, 0, 5}, BadOwn{0, INT_MIN, INT_MAX}));
+                                           BadOwn{INT_MIN, 1, 1}, BadOwn{0, -1, 0}, BadOwn{0, 0, -1}, BadOwn{0, 5, 0},
+                                           BadOwn{0, 0, 5}, BadOwn{0, INT_MIN, INT_MAX}));
 
 TEST_F(Robustness, TurnWithTheOwnPlayerOffTheBoardOrdersNoMove) {
   start_game(3, 3, 1, 0);
@@ -171,13 +171,12 @@ TEST_P(OversizedWorld, IsNotBuiltAndTheNextSaneInitWorks) {
   EXPECT_EQ(host.count("contenu_case"), 2 * 6);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    PastTheCaps, OversizedWorld,
-    ::testing::Values(OversizedGame{100000, 100000, 1}, OversizedGame{4097, 4096, 1},
-                      OversizedGame{1, (1 << 24) + 1, 1}, OversizedGame{(1 << 24) + 1, 1, 1},
-                      OversizedGame{INT_MAX, INT_MAX, 1}, OversizedGame{0, INT_MAX, 1},
-                      OversizedGame{2, 2, static_cast<std::int32_t>(ia::kMaxPlayers) + 1},
-                      OversizedGame{2, 2, INT_MAX}));
+INSTANTIATE_TEST_SUITE_P(PastTheCaps, OversizedWorld,
+                         ::testing::Values(OversizedGame{100000, 100000, 1}, OversizedGame{4097, 4096, 1},
+                                           OversizedGame{1, (1 << 24) + 1, 1}, OversizedGame{(1 << 24) + 1, 1, 1},
+                                           OversizedGame{INT_MAX, INT_MAX, 1}, OversizedGame{0, INT_MAX, 1},
+                                           OversizedGame{2, 2, static_cast<std::int32_t>(ia::kMaxPlayers) + 1},
+                                           OversizedGame{2, 2, INT_MAX}));
 
 TEST_F(Robustness, NegativeCountsBuildAnEmptyWorld) {
   start_game(-2, -3, -4, 0);

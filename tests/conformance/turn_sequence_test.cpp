@@ -12,13 +12,12 @@ Log refresh_of_three_by_three() {
   Log log;
   for (int y = 0; y < 3; ++y)
     for (int x = 0; x < 3; ++x) log.push_back("contenu_case(" + std::to_string(x) + "," + std::to_string(y) + ")");
-  log.insert(log.end(), {"info_joueur_b(0)", "position_x(0)", "position_y(0)", "info_joueur_a(0)", "puissance_joueur(0)"});
+  log.insert(log.end(),
+             {"info_joueur_b(0)", "position_x(0)", "position_y(0)", "info_joueur_a(0)", "puissance_joueur(0)"});
   return log;
 }
 
-TEST(TurnBanner, IsAnEmptyLineThenFortySevenNumberSigns) {
-  EXPECT_EQ(kBanner, "\n" + std::string(47, '#') + "\n");
-}
+TEST(TurnBanner, IsAnEmptyLineThenFortySevenNumberSigns) { EXPECT_EQ(kBanner, "\n" + std::string(47, '#') + "\n"); }
 
 // A 3 x 3 board of empty cells; the own player (ID 0, the only one) in the
 // corner (0, 0) with one move, so every draw (x or y at -1) is off the board.
@@ -39,13 +38,15 @@ TEST_F(TurnSequence, FullTurnOnASafeBoardWithTheBombAllowed) {
   const Log dr = {"deplacements_restants()"};
   const Log own_move = {"aller_xy(0,0)", "position_x(0)", "position_y(0)"};
   EXPECT_EQ(tour(), 1);
-  EXPECT_EQ(host.call_log(),
-            concat({{"nombre_joueurs_lice()", "tour_courant()"}, refresh_of_three_by_three(),
-                    repeat("deplacements_restants()", 2),  // first escape: own cell safe
-                    refresh_of_three_by_three(),
-                    {"peut_poser_bombe()", "deplacements_restants()"},  // attack: no refuge
-                    repeat("deplacements_restants()", 2), own_move,     // escape from the marked cell
-                    repeat("deplacements_restants()", 2), own_move}));  // bonus
+  EXPECT_EQ(host.call_log(), concat({{"nombre_joueurs_lice()", "tour_courant()"},
+                                     refresh_of_three_by_three(),
+                                     repeat("deplacements_restants()", 2),  // first escape: own cell safe
+                                     refresh_of_three_by_three(),
+                                     {"peut_poser_bombe()", "deplacements_restants()"},  // attack: no refuge
+                                     repeat("deplacements_restants()", 2),
+                                     own_move,  // escape from the marked cell
+                                     repeat("deplacements_restants()", 2),
+                                     own_move}));  // bonus
   EXPECT_EQ(TOUR, 12);
   EXPECT_EQ(NB_JOUEURS_LICE, 1);
   EXPECT_EQ(random.taken(), 400 + 200 + 200);
@@ -75,11 +76,13 @@ TEST_F(TurnSequence, NoMoveLeftRunsEveryStepAndReturnsZero) {
     for (int x = 0; x < 3; ++x) refresh.push_back("contenu_case(" + std::to_string(x) + "," + std::to_string(y) + ")");
   for (int i = 0; i < 3; ++i) {
     const std::string p = "(" + std::to_string(i) + ")";
-    refresh.insert(refresh.end(),
-                   {"info_joueur_b" + p, "position_x" + p, "position_y" + p, "info_joueur_a" + p, "puissance_joueur" + p});
+    refresh.insert(refresh.end(), {"info_joueur_b" + p, "position_x" + p, "position_y" + p, "info_joueur_a" + p,
+                                   "puissance_joueur" + p});
   }
-  EXPECT_EQ(host.call_log(), concat({{"nombre_joueurs_lice()", "tour_courant()"}, refresh,
-                                     {"deplacements_restants()"}, refresh,
+  EXPECT_EQ(host.call_log(), concat({{"nombre_joueurs_lice()", "tour_courant()"},
+                                     refresh,
+                                     {"deplacements_restants()"},
+                                     refresh,
                                      {"peut_poser_bombe()", "deplacements_restants()", "deplacements_restants()"}}));
   EXPECT_EQ(trace.text(), kBanner + "ID=2\n");
   EXPECT_EQ(random.taken(), 0);
@@ -137,8 +140,8 @@ TEST_F(TurnSequence, DroppedBombMovesTheCentreOfTheNextSteps) {
   const auto drop = std::find(log.begin(), log.end(), "poser_bombe()");
   ASSERT_NE(drop, log.end());
   EXPECT_EQ(Log(drop, log.end()),
-            (Log{"poser_bombe()", "aller_xy(4,3)", "position_x(0)", "position_y(0)",
-                 "deplacements_restants()", "deplacements_restants()",  // escape: the refuge is safe
+            (Log{"poser_bombe()", "aller_xy(4,3)", "position_x(0)", "position_y(0)", "deplacements_restants()",
+                 "deplacements_restants()",                             // escape: the refuge is safe
                  "deplacements_restants()", "deplacements_restants()",  // bonus: every draw off the board
                  "aller_xy(4,3)", "position_x(0)", "position_y(0)"}));
   EXPECT_EQ(PLAYERS[0].x, 4);

@@ -60,8 +60,8 @@ TEST_F(WorldSetup, SecondTableReceivesEveryLaterCall) {
   init_ptr_fonctions(other.table());
   parse_map();
   EXPECT_EQ(host.call_log(), Log{});
-  EXPECT_EQ(other.call_log(), (Log{"contenu_case(0,0)", "info_joueur_b(0)", "position_x(0)",
-                                   "position_y(0)", "info_joueur_a(0)", "puissance_joueur(0)"}));
+  EXPECT_EQ(other.call_log(), (Log{"contenu_case(0,0)", "info_joueur_b(0)", "position_x(0)", "position_y(0)",
+                                   "info_joueur_a(0)", "puissance_joueur(0)"}));
   EXPECT_EQ(other.faults(), 0);
 }
 
@@ -97,8 +97,8 @@ TEST_F(WorldSetup, SecondInitResetsDefaultsAndTakesSizesAnew) {
 TEST_F(WorldSetup, SeedWithinTheSameSecondRepeatsTheDraws) {
   // The runtime's generator, seeded from a clock that does not move.
   const ia::RandomSource runtime = ia::runtime_random_source();
-  const ia::RandomSource scripted = ia::set_random_source(
-      {runtime.next, runtime.seed, [] { return static_cast<long long>(1234); }});
+  const ia::RandomSource scripted =
+      ia::set_random_source({runtime.next, runtime.seed, [] { return static_cast<long long>(1234); }});
   start_game(1, 1);
   const std::int32_t first[3] = {ia::next_random(), ia::next_random(), ia::next_random()};
   init_ia();

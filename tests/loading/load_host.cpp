@@ -246,7 +246,8 @@ int main(int argc, char** argv) {
   const std::vector<std::string> lines = read_lines(trace_path);
   std::size_t at = 0;
   for (int turn = 1; turn <= kTurns; ++turn) at = check_turn(lines, at, turn);
-  if (at + 3 * kSize != lines.size()) fail("the final dump does not have " + std::to_string(3 * kSize) + " lines");
+  if (at + 3 * static_cast<std::size_t>(kSize) != lines.size())
+    fail("the final dump does not have " + std::to_string(3 * kSize) + " lines");
   std::printf("load_host: %d turns played through %s\n", kTurns, argv[1]);
   return 0;
 }

@@ -57,7 +57,9 @@ class Lcg {
     state_ = state_ * 1664525u + 1013904223u;
     return state_ >> 8;
   }
-  std::int32_t below(std::int32_t bound) { return static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(bound)); }
+  std::int32_t below(std::int32_t bound) {
+    return static_cast<std::int32_t>(next() % static_cast<std::uint32_t>(bound));
+  }
 
  private:
   std::uint32_t state_;
@@ -72,6 +74,22 @@ constexpr int kTurns = 16;
 // The board of a turn: walls on the odd-odd cells, then blocks, bonuses,
 // fire and bombs (delays and powers that give every kind of level) drawn
 // by the layout generator; the players on their cells.
+// One cell that is not a wall, drawn by the layout generator.
+void lay_out_open_cell(FakeHost& host, Lcg& layout, int turn, std::int32_t x, std::int32_t y) {
+  const std::int32_t roll = layout.below(40);
+  if (roll < 6) host.set_code(x, y, CASE_BLOC);
+  if (roll == 6) host.set_code(x, y, CASE_BONUS_BOMBE);
+  if (roll == 7) host.set_code(x, y, CASE_BONUS_PUISSANCE);
+  if (roll == 8) host.set_code(x, y, CASE_BONUS_DEPLACEMENT);
+  if (roll == 9) host.set_code(x, y, CASE_FEU);
+  if (roll == 10) host.set_code(x, y, 103 + 4 * layout.below(2));  // codes with no name
+  if (roll == 11 || roll == 12) {
+    const std::int32_t delay = layout.below(9) - 2 + turn % 3;
+    const std::int32_t power = 1 + layout.below(6);
+    host.place_bomb(x, y, delay, power, roll == 11 ? CASE_BOMBE : CASE_BOMBE_JOUEUR);
+  }
+}
+
 void lay_out_board(FakeHost& host, Lcg& layout, int turn) {
   host.codes.clear();
   host.bombs.clear();
@@ -79,19 +97,8 @@ void lay_out_board(FakeHost& host, Lcg& layout, int turn) {
     for (std::int32_t y = 0; y < kLargeur; ++y) {
       if (x % 2 == 1 && y % 2 == 1) {
         host.set_code(x, y, CASE_MUR);
-        continue;
-      }
-      const std::int32_t roll = layout.below(40);
-      if (roll < 6) host.set_code(x, y, CASE_BLOC);
-      if (roll == 6) host.set_code(x, y, CASE_BONUS_BOMBE);
-      if (roll == 7) host.set_code(x, y, CASE_BONUS_PUISSANCE);
-      if (roll == 8) host.set_code(x, y, CASE_BONUS_DEPLACEMENT);
-      if (roll == 9) host.set_code(x, y, CASE_FEU);
-      if (roll == 10) host.set_code(x, y, 103 + 4 * layout.below(2));  // codes with no name
-      if (roll == 11 || roll == 12) {
-        const std::int32_t delay = layout.below(9) - 2 + turn % 3;
-        const std::int32_t power = 1 + layout.below(6);
-        host.place_bomb(x, y, delay, power, roll == 11 ? CASE_BOMBE : CASE_BOMBE_JOUEUR);
+      } else {
+        lay_out_open_cell(host, layout, turn, x, y);
       }
     }
   }
@@ -121,6 +128,7 @@ std::uint64_t play_fixed_game() {
   FakeHost host;
   Lcg layout(20260101u);
   std::vector<int> draws;
+  draws.reserve(6000);
   for (int i = 0; i < 6000; ++i) draws.push_back(static_cast<int>(layout.next() & 0x7fff));
   ScriptedRandom random(draws, 7);
   random.set_clock(1234567);

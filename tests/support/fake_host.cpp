@@ -87,14 +87,12 @@ FakeHost::FakeHost() : instance_(claim_instance(this)), table_(table_for(instanc
 
 FakeHost::~FakeHost() { instances[instance_] = nullptr; }
 
-void FakeHost::place_bomb(std::int32_t x, std::int32_t y, std::int32_t delay, AnswerSequence power,
-                          std::int32_t code) {
+void FakeHost::place_bomb(std::int32_t x, std::int32_t y, std::int32_t delay, AnswerSequence power, std::int32_t code) {
   codes[{x, y}] = code;
   bombs[{x, y}] = FakeBomb{delay, std::move(power)};
 }
 
-void FakeHost::set_game(std::int32_t hauteur, std::int32_t largeur, std::int32_t count,
-                        std::int32_t own_id) {
+void FakeHost::set_game(std::int32_t hauteur, std::int32_t largeur, std::int32_t count, std::int32_t own_id) {
   hauteur_carte = hauteur;
   largeur_carte = largeur;
   nombre_joueurs = count;
@@ -115,7 +113,7 @@ int FakeHost::count(const std::string& service) const {
   return n;
 }
 
-std::int32_t FakeHost::serve(int slot, std::vector<std::int32_t> args) {
+std::int32_t FakeHost::serve(int slot, const std::vector<std::int32_t>& args) {
   calls_.push_back(HostCall{service_name(slot), args});
   const std::size_t index = calls_.size() - 1;
   if (on_call) on_call(calls_[index]);
@@ -160,7 +158,8 @@ std::int32_t FakeHost::answer(int slot, const std::vector<std::int32_t>& args) {
         }
       }
       return aller_xy_result;
-    case IA_SLOT_DISTANCE: return distance ? distance(arg(0), arg(1)) : 0;
+    case IA_SLOT_DISTANCE:
+      return distance ? distance(arg(0), arg(1)) : 0;
     case IA_SLOT_PUISSANCE_BOMBE: {
       FakeBomb* b = bomb();
       return b == nullptr ? 0 : b->power.next();
@@ -169,21 +168,36 @@ std::int32_t FakeHost::answer(int slot, const std::vector<std::int32_t>& args) {
       FakeBomb* b = bomb();
       return b == nullptr ? 0 : b->delay;
     }
-    case IA_SLOT_PEUT_POSER_BOMBE: return peut_poser_bombe.next();
-    case IA_SLOT_POSER_BOMBE: return poser_bombe_result;
-    case IA_SLOT_MON_ID: return mon_id;
-    case IA_SLOT_NOMBRE_JOUEURS: return nombre_joueurs;
-    case IA_SLOT_NOMBRE_JOUEURS_LICE: return nombre_joueurs_lice;
-    case IA_SLOT_NOMBRE_TOURS: return nombre_tours;
-    case IA_SLOT_TOUR_COURANT: return tour_courant;
-    case IA_SLOT_LARGEUR_CARTE: return largeur_carte;
-    case IA_SLOT_HAUTEUR_CARTE: return hauteur_carte;
-    case IA_SLOT_DEPLACEMENTS_RESTANTS: return deplacements_restants.next();
-    case IA_SLOT_POSITION_X: return player_field(&FakePlayer::x);
-    case IA_SLOT_POSITION_Y: return player_field(&FakePlayer::y);
-    case IA_SLOT_PUISSANCE_JOUEUR: return player_field(&FakePlayer::power);
-    case IA_SLOT_INFO_JOUEUR_A: return player_field(&FakePlayer::info_a);
-    case IA_SLOT_INFO_JOUEUR_B: return player_field(&FakePlayer::info_b);
+    case IA_SLOT_PEUT_POSER_BOMBE:
+      return peut_poser_bombe.next();
+    case IA_SLOT_POSER_BOMBE:
+      return poser_bombe_result;
+    case IA_SLOT_MON_ID:
+      return mon_id;
+    case IA_SLOT_NOMBRE_JOUEURS:
+      return nombre_joueurs;
+    case IA_SLOT_NOMBRE_JOUEURS_LICE:
+      return nombre_joueurs_lice;
+    case IA_SLOT_NOMBRE_TOURS:
+      return nombre_tours;
+    case IA_SLOT_TOUR_COURANT:
+      return tour_courant;
+    case IA_SLOT_LARGEUR_CARTE:
+      return largeur_carte;
+    case IA_SLOT_HAUTEUR_CARTE:
+      return hauteur_carte;
+    case IA_SLOT_DEPLACEMENTS_RESTANTS:
+      return deplacements_restants.next();
+    case IA_SLOT_POSITION_X:
+      return player_field(&FakePlayer::x);
+    case IA_SLOT_POSITION_Y:
+      return player_field(&FakePlayer::y);
+    case IA_SLOT_PUISSANCE_JOUEUR:
+      return player_field(&FakePlayer::power);
+    case IA_SLOT_INFO_JOUEUR_A:
+      return player_field(&FakePlayer::info_a);
+    case IA_SLOT_INFO_JOUEUR_B:
+      return player_field(&FakePlayer::info_b);
     default:
       // A service this host does not model answers 0; a slot outside the
       // list must never be called.

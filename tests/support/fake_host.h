@@ -34,8 +34,7 @@ class AnswerSequence {
  public:
   // Implicit, so that a fixed answer is written as a plain number.
   AnswerSequence(std::int32_t always = 0) : then_(always) {}
-  AnswerSequence(std::initializer_list<std::int32_t> first, std::int32_t then)
-      : queued_(first), then_(then) {}
+  AnswerSequence(std::initializer_list<std::int32_t> first, std::int32_t then) : queued_(first), then_(then) {}
   std::int32_t next();
 
  private:
@@ -114,7 +113,7 @@ class FakeHost {
   int faults() const { return faults_; }
 
   // Dispatch target of the table's entries.
-  std::int32_t serve(int slot, std::vector<std::int32_t> args);
+  std::int32_t serve(int slot, const std::vector<std::int32_t>& args);
 
  private:
   std::int32_t answer(int slot, const std::vector<std::int32_t>& args);

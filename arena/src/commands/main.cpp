@@ -1,5 +1,6 @@
-// arena: plays one match (the default, or `arena match`), `arena tournament`
-// `arena replay` or `arena bench`; each command parses the rest of the command line itself.
+// arena: plays one match (the default, or `arena match`), `arena tournament`,
+// `arena compare`, `arena replay` or `arena bench`; each command parses the
+// rest of the command line itself.
 #include <array>
 #include <cstdio>
 #include <string>
@@ -7,6 +8,11 @@
 
 #include "commands/bench/bench_command.h"
 #include "commands/common/command_runner.h"
+#include "commands/compare/compare.h"
+#include "commands/distributed/launcher.h"
+#ifdef ARENA_WITH_MPI
+#include "commands/distributed/mpi_main.h"
+#endif
 #include "commands/match/match_command.h"
 #include "commands/replay/replay_command.h"
 #include "commands/tournament/tournament.h"
@@ -28,7 +34,10 @@ constexpr std::array kCommands = {
     Command{"match", "play one match, shown live on a terminal (the default command)", arena::app::match_main},
     Command{"tournament", "play many seeded matches on several threads and print a results table",
             arena::app::tournament_main},
-    Command{"replay", "make a replay page (one HTML file) from a match log", [](int argc, char** argv) { return arena::replay::replay_main(argc, argv); }},
+    Command{"compare", "tell whether player B is stronger than player A (Elo difference, optional SPRT)",
+            arena::app::compare_main},
+    Command{"replay", "make a replay page (one HTML file) from a match log",
+            [](int argc, char** argv) { return arena::replay::replay_main(argc, argv); }},
     Command{"bench", "play fixed seeded bot matches and print the signature of their logs", arena::app::bench_main},
 };
 
@@ -40,17 +49,18 @@ const Command* find_command(std::string_view name) {
 }
 
 std::string usage() {
-  std::string text =
-      "arena " ARENA_VERSION ": plays the grid bomb game between player libraries, built-in bots and you.\n\n"
-      "Usage: arena [COMMAND] [OPTIONS]\n"
-      "       arena help COMMAND     the options of a command\n"
-      "       arena --version\n\n"
-      "Commands:\n";
+  std::string text = "arena " ARENA_VERSION
+                     ": plays the grid bomb game between player libraries, built-in bots and you.\n\n"
+                     "Usage: arena [COMMAND] [OPTIONS]\n"
+                     "       arena help COMMAND     the options of a command\n"
+                     "       arena --version\n\n"
+                     "Commands:\n";
   for (const Command& c : kCommands) {
     text += "  " + std::string(c.name) + std::string(12 - c.name.size(), ' ') + std::string(c.summary) + "\n";
   }
-  text += "\nWith no command, or options first, arena plays a match: `arena -s human,greedy` plays you\n"
-          "against the greedy bot. `arena help match` lists the match's options.\n";
+  text +=
+      "\nWith no command, or options first, arena plays a match: `arena -s human,greedy` plays you\n"
+      "against the greedy bot. `arena help match` lists the match's options.\n";
   return text;
 }
 
@@ -68,6 +78,16 @@ int help(std::string_view name, char* program) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (const auto launcher = arena::distributed::mpi_launcher_variable()) {
+#ifdef ARENA_WITH_MPI
+    return arena::distributed::mpi_main(argc, argv);
+#else
+    // Each rank would play the whole run by itself.
+    arena::app::print(stderr, "arena: error: started by an MPI launcher (" + *launcher +
+                                  " is set), but this arena was built without MPI\n");
+    return 2;
+#endif
+  }
   const std::string_view first = argc > 1 ? argv[1] : "";
   if (first == "--help" || first == "-h") {
     arena::app::print(stdout, usage());

@@ -35,19 +35,22 @@ class ChildOutputFile {
 
 // How a child process ended.
 struct ChildExit {
-  bool crashed = false;              // a signal (Linux), an exception code (Windows)
+  bool crashed = false;               // a signal (Linux), an exception code (Windows)
   bool passed_file_size_cap = false;  // Linux: SIGXFSZ, from RLIMIT_FSIZE
-  unsigned long code = 0;            // the signal, exit status or exit code
+  unsigned long code = 0;             // the signal, exit status or exit code
   // "crashed (signal 11)", "exited with status 3", "crashed (exception 0xc0000005)".
   std::string text() const;
 };
 
 class ChildProcess {
  public:
-  // Throws SetupError when the program cannot be started.
-  ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output);
+  // Throws SetupError when the program cannot be started. On Windows its job
+  // object holds it to `memory_limit` bytes (0: none) and one process; on
+  // Linux it leads a process group of its own, and dies with the arena.
+  ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output, std::uint64_t memory_limit = 0);
   // Linux: a child the arena is already the parent of (forked for it by the
-  // seat server), with the arena's ends of its pipes.
+  // seat server), leading a process group of its own, with the arena's ends
+  // of its pipes.
   ChildProcess(long id, PipeEnd to_child, PipeEnd from_child);
   // A child still running is killed and reaped.
   ~ChildProcess();
@@ -60,7 +63,12 @@ class ChildProcess {
   // Windows: the process handle.
   PipeEnd::Native native_process() const { return process_; }
 
-  // Ends the child at once. Safe from another thread while this one waits
+  // The processor time the child has used so far (all its threads), or
+  // nothing when it cannot be read (on Linux, once the child is reaped).
+  std::optional<std::chrono::nanoseconds> cpu_time() const;
+
+  // Ends the child and everything it started (its process group, its job)
+  // at once. Safe from another thread while this one waits
   // on the pipes, as long as wait() has not started.
   void kill();
   // Closes the pipes, gives the child `grace` to end by itself, kills it

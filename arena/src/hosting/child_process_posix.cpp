@@ -1,16 +1,19 @@
 // ChildProcess on Linux: fork and exec, every descriptor but the child's own
-// closed on exec.
+// closed on exec. The child leads a session of its own, so it and anything it
+// starts are killed as one process group, and it dies with the arena.
 #include "hosting/child_process.h"
 
+#include <fcntl.h>
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
-#include <linux/close_range.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
+#include <mutex>
 #include <thread>
-#include <unistd.h>
 
 #include "rules/errors.h"
 
@@ -32,11 +35,41 @@ std::uint64_t ChildOutputFile::size() const {
   return static_cast<std::uint64_t>(info.st_size);
 }
 
+namespace {
+
+// Once per arena process, before its first child: its memory and descriptors
+// are closed to other processes of its user (/proc/<pid>/mem, /proc/<pid>/fd
+// need the process to be dumpable), and processes orphaned by a seat (a
+// library's grandchildren) come to it, so that it can reap them.
+void protect_host_process() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    prctl(PR_SET_DUMPABLE, 0, 0, 0, 0);
+    prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0);
+  });
+}
+
+// After its leader is reaped, reaps the rest of a killed group as its
+// members die and come to the arena (a second at most: SIGKILL is prompt).
+void reap_group(pid_t group) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  for (;;) {
+    int status = 0;
+    if (waitpid(-group, &status, WNOHANG) > 0) continue;
+    if ((::kill(-group, 0) != 0 && errno == ESRCH) || std::chrono::steady_clock::now() >= until) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+}  // namespace
+
 std::string ChildExit::text() const {
   return (crashed ? "crashed (signal " : "exited with status ") + std::to_string(code) + (crashed ? ")" : "");
 }
 
-ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output) {
+// The memory limit is the helper's to set on Linux (RLIMIT_AS, in its
+// sandbox), after it has loaded the library.
+ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output, std::uint64_t) {
   // Every descriptor is made close-on-exec, so a child started on another
   // thread at the same moment inherits none of this one's pipe ends.
   int to[2];
@@ -54,6 +87,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
   const int out = static_cast<int>(output.native());
   // Everything the child needs is built before fork: after it, only
   // async-signal-safe calls.
+  protect_host_process();
+  const pid_t arena = getpid();
   std::string path = program.string();
   std::string flag = "--pipes";
   std::string read_end = std::to_string(to[0]);
@@ -61,6 +96,13 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
   char* argv[] = {path.data(), flag.data(), read_end.data(), write_end.data(), nullptr};
   const pid_t pid = fork();
   if (pid == 0) {
+    // A session of its own (so one kill reaches everything it starts), death
+    // with the thread that started it, no privilege gained through exec. If
+    // the arena died before the death signal was armed, it would never come.
+    setsid();
+    prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+    if (getppid() != arena) _exit(127);
+    prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -81,10 +123,19 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
   close(from[1]);
   if (pid < 0) throw SetupError("cannot start '" + path + "': " + std::strerror(error));
   id_ = static_cast<long>(pid);
+  // The arena's ends wait with poll, never past a deadline (see PipeEnd).
+  fcntl(to[1], F_SETFL, O_NONBLOCK);
+  fcntl(from[0], F_SETFL, O_NONBLOCK);
 }
 
+// The seat server's children: the arena is their parent (CLONE_PARENT), so
+// it protects itself as for a child it forks, and its ends wait with poll.
 ChildProcess::ChildProcess(long id, PipeEnd to_child, PipeEnd from_child)
-    : to_child_(std::move(to_child)), from_child_(std::move(from_child)), id_(id) {}
+    : to_child_(std::move(to_child)), from_child_(std::move(from_child)), id_(id) {
+  protect_host_process();
+  fcntl(static_cast<int>(to_child_.native()), F_SETFL, O_NONBLOCK);
+  fcntl(static_cast<int>(from_child_.native()), F_SETFL, O_NONBLOCK);
+}
 
 ChildProcess::~ChildProcess() {
   if (!exit_) {
@@ -93,9 +144,10 @@ ChildProcess::~ChildProcess() {
   }
 }
 
-// Never after the child is reaped: its pid may belong to another process.
+// The whole process group: the child and whatever it started. Never after
+// the child is reaped: its id may then belong to another process.
 void ChildProcess::kill() {
-  if (!exit_) ::kill(static_cast<pid_t>(id_), SIGKILL);
+  if (!exit_) ::kill(-static_cast<pid_t>(id_), SIGKILL);
 }
 
 ChildExit ChildProcess::wait(std::chrono::milliseconds grace) {
@@ -104,18 +156,20 @@ ChildExit ChildProcess::wait(std::chrono::milliseconds grace) {
   from_child_.close();
   const pid_t pid = static_cast<pid_t>(id_);
   const auto until = std::chrono::steady_clock::now() + grace;
-  int status = 0;
+  // The child is waited for without being reaped, so that its id still names
+  // its group when the group is killed; then it is reaped.
   for (;;) {
-    const pid_t done = waitpid(pid, &status, WNOHANG);
-    if (done == pid || (done < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() >= until) {
-      ::kill(pid, SIGKILL);
-      while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-      }
-      break;
-    }
+    siginfo_t info{};
+    const int waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+    if ((waited == 0 && info.si_pid == pid) || (waited < 0 && errno != EINTR)) break;
+    if (std::chrono::steady_clock::now() >= until) break;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+  ::kill(-pid, SIGKILL);
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  reap_group(pid);
   ChildExit ended;
   if (WIFSIGNALED(status)) {
     ended.crashed = true;

@@ -2,6 +2,8 @@
 // inherited, and a job object that ends the child with the arena.
 #include "hosting/child_process.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 #include <vector>
@@ -66,14 +68,33 @@ class OnlyTheseHandles {
   LPPROC_THREAD_ATTRIBUTE_LIST list_ = nullptr;
 };
 
-// Lets the child die with the arena even while it loops in a library call.
-HANDLE job_killing_on_close(HANDLE process) {
+// Lets the child die with the arena even while it loops in a library call,
+// and holds it to `memory_limit` bytes (0: none), one process (it can start
+// none) and no access to the desktop: other windows, the clipboard, system
+// settings. Each limit that cannot be set is left out (see arena/README.md
+// for what wine enforces).
+HANDLE job_killing_on_close(HANDLE process, std::uint64_t memory_limit) {
   HANDLE job = CreateJobObjectW(nullptr, nullptr);
   if (job == nullptr) return nullptr;
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION info{};
-  info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info) ||
-      !AssignProcessToJobObject(job, process)) {
+  info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE | JOB_OBJECT_LIMIT_ACTIVE_PROCESS;
+  info.BasicLimitInformation.ActiveProcessLimit = 1;
+  if (memory_limit != 0) {
+    info.BasicLimitInformation.LimitFlags |= JOB_OBJECT_LIMIT_PROCESS_MEMORY;
+    info.ProcessMemoryLimit = static_cast<SIZE_T>(std::min<std::uint64_t>(memory_limit, SIZE_MAX));
+  }
+  if (!SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info)) {
+    info = {};
+    info.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    SetInformationJobObject(job, JobObjectExtendedLimitInformation, &info, sizeof info);
+  }
+  JOBOBJECT_BASIC_UI_RESTRICTIONS ui{};
+  ui.UIRestrictionsClass = JOB_OBJECT_UILIMIT_DESKTOP | JOB_OBJECT_UILIMIT_DISPLAYSETTINGS |
+                           JOB_OBJECT_UILIMIT_EXITWINDOWS | JOB_OBJECT_UILIMIT_GLOBALATOMS |
+                           JOB_OBJECT_UILIMIT_HANDLES | JOB_OBJECT_UILIMIT_READCLIPBOARD |
+                           JOB_OBJECT_UILIMIT_SYSTEMPARAMETERS | JOB_OBJECT_UILIMIT_WRITECLIPBOARD;
+  SetInformationJobObject(job, JobObjectBasicUIRestrictions, &ui, sizeof ui);
+  if (!AssignProcessToJobObject(job, process)) {
     CloseHandle(job);
     return nullptr;
   }
@@ -85,8 +106,9 @@ HANDLE job_killing_on_close(HANDLE process) {
 const char* seat_helper_file_name() { return "arena_seat.exe"; }
 
 ChildOutputFile::ChildOutputFile(const std::filesystem::path& file) {
-  const HANDLE h = CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                               nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE h =
+      CreateFileW(file.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     throw SetupError("cannot write the trace file '" + file.string() + "': " + windows_error_text(GetLastError()));
   }
@@ -111,7 +133,8 @@ std::string ChildExit::text() const {
   return buffer;
 }
 
-ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output) {
+ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutputFile& output,
+                           std::uint64_t memory_limit) {
   HANDLE to_read = nullptr;
   HANDLE to_write = nullptr;
   HANDLE from_read = nullptr;
@@ -152,7 +175,8 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
     OnlyTheseHandles only(inherited);
     startup.lpAttributeList = only.list();
     if (child_in != nullptr && child_out != nullptr && child_output != nullptr && nothing != INVALID_HANDLE_VALUE) {
-      const DWORD flags = CREATE_SUSPENDED | CREATE_NO_WINDOW | (only.list() != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
+      const DWORD flags =
+          CREATE_SUSPENDED | CREATE_NO_WINDOW | (only.list() != nullptr ? EXTENDED_STARTUPINFO_PRESENT : 0);
       ok = CreateProcessW(program.wstring().c_str(), command.data(), nullptr, nullptr, TRUE, flags, nullptr, nullptr,
                           &startup.StartupInfo, &started);
     }
@@ -164,7 +188,7 @@ ChildProcess::ChildProcess(const std::filesystem::path& program, const ChildOutp
   CloseHandle(to_read);
   CloseHandle(from_write);
   if (!ok) throw SetupError("cannot start '" + program.string() + "': " + windows_error_text(error));
-  const HANDLE job = job_killing_on_close(started.hProcess);
+  const HANDLE job = job_killing_on_close(started.hProcess, memory_limit);
   if (job != nullptr) job_ = native_of(job);
   ResumeThread(started.hThread);
   CloseHandle(started.hThread);
@@ -181,8 +205,11 @@ ChildProcess::~ChildProcess() {
   if (job_ != PipeEnd::kClosed) CloseHandle(handle_of(job_));
 }
 
+// The whole job: the child and anything it managed to start.
 void ChildProcess::kill() {
-  if (!exit_) TerminateProcess(handle_of(process_), 1);
+  if (exit_) return;
+  if (job_ != PipeEnd::kClosed) TerminateJobObject(handle_of(job_), 1);
+  TerminateProcess(handle_of(process_), 1);
 }
 
 ChildExit ChildProcess::wait(std::chrono::milliseconds grace) {

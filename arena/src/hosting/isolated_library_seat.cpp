@@ -1,5 +1,6 @@
 #include "hosting/isolated_library_seat.h"
 
+#include <csignal>
 #include <cstdio>
 #include <system_error>
 
@@ -8,6 +9,7 @@
 #include "hosting/seat_launcher.h"
 #include "hosting/services.h"
 #include "rules/errors.h"
+#include "rules/printable.h"
 
 namespace arena {
 namespace {
@@ -36,21 +38,24 @@ std::string size_text(std::uint64_t bytes) {
 fs::path default_seat_helper() { return platform::executable_directory() / platform::seat_helper_file_name(); }
 
 IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
-                                         IsolationLimits limits)
-    : library_(library), limits_(limits), late_reason_("no answer within " + seconds_text(limits.turn_limit)) {
+                                         IsolationLimits limits, GeneratorSeed generator_seed)
+    : library_(library),
+      limits_(limits),
+      generator_seed_(generator_seed),
+      bank_left_(limits.time_bank) {
   std::error_code error;
   if (!fs::is_regular_file(helper, error)) {
-    throw SetupError("the seat helper '" + helper.string() +
+    throw SetupError("the seat helper '" + printable(helper.string()) +
                      "' was not found; build the arena_seat target, or play the libraries in the arena's process "
                      "(--in-process)");
   }
   channel_ = platform::SharedChannel::create();
   trace_ = std::make_unique<platform::ChildOutputFile>(trace_file);
-  child_ = platform::start_seat_process(helper, library, *trace_, *channel_);
+  child_ = platform::start_seat_process(helper, library, *trace_, *channel_, limits_.memory_limit);
   running_ = true;
-  watchdog_ = std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
-                                         [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap,
-                                         cap_reason());
+  watchdog_ =
+      std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
+                                 [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap, cap_reason());
   load();
 }
 
@@ -64,16 +69,23 @@ IsolatedLibrarySeat::~IsolatedLibrarySeat() {
 void IsolatedLibrarySeat::load() {
   // Built by appends: g++ 12 at -O3 misreads "'" + string as an overlapping copy (-Wrestrict).
   std::string shown = "'";
-  shown += library_.string();
+  shown += printable(library_.string());
   shown += "'";
-  watchdog_->arm(limits_.load_limit, "did not load it within " + seconds_text(limits_.load_limit));
+  const std::string late = "did not load it within " + seconds_text(limits_.load_limit);
+  watchdog_->arm(limits_.load_limit, late);
+  set_deadline(limits_.load_limit);
   out_.start(Kind::kLoad);
   out_.put_u64(limits_.trace_cap);
   out_.put_text(protocol::path_text(library_));
   out_.put_text({});  // no copy: the seat is alone in its process
   out_.put_text(channel_->share_with(child_->native_process()));
+  out_.put_u64(limits_.memory_limit);
+  out_.put(limits_.sandbox ? 1 : 0);
+  out_.put(generator_seed_ ? 1 : 0);
+  out_.put(static_cast<std::int32_t>(generator_seed_.value_or(0)));
   const bool answered = out_.send(child_->to_child()) && in_.receive(child_->from_child());
-  const std::optional<std::string> verdict = watchdog_->disarm();
+  std::optional<std::string> verdict = watchdog_->disarm();
+  if (!verdict && timed_out()) verdict = late;
   if (verdict || !answered) {
     running_ = false;
     throw SetupError("cannot load library " + shown + ": the seat process " +
@@ -85,62 +97,82 @@ void IsolatedLibrarySeat::load() {
     protocol::PayloadReader(in_.payload()).text(why);
     throw SetupError(why);
   }
-  if (in_.kind() != Kind::kLoaded || !platform::make_nonblocking(child_->from_child())) {
+  std::int32_t layers = 0;
+  if (in_.kind() != Kind::kLoaded || !protocol::PayloadReader(in_.payload()).word(layers)) {
     running_ = false;
     throw SetupError("cannot load library " + shown + ": the seat process broke the protocol");
   }
+  sandbox_layers_ = static_cast<std::uint32_t>(layers);
 }
 
-std::string IsolatedLibrarySeat::label() const { return "ai:" + library_.filename().string(); }
+void IsolatedLibrarySeat::set_deadline(std::chrono::nanoseconds limit) {
+  const platform::PipeEnd::Clock::time_point deadline = platform::PipeEnd::Clock::now() + limit;
+  child_->to_child().set_deadline(deadline);
+  child_->from_child().set_deadline(deadline);
+}
+
+bool IsolatedLibrarySeat::timed_out() { return child_->to_child().timed_out() || child_->from_child().timed_out(); }
+
+std::string IsolatedLibrarySeat::label() const { return library_label(library_); }
 
 void IsolatedLibrarySeat::start(PlayerPort& port) { call(Kind::kInit, port); }
 
-std::optional<std::chrono::nanoseconds> IsolatedLibrarySeat::play_turn(PlayerPort& port) {
-  const std::optional<std::uint64_t> ns = call(Kind::kTurn, port);
-  if (!ns) return std::nullopt;
-  return std::chrono::nanoseconds(static_cast<std::chrono::nanoseconds::rep>(*ns));
-}
+void IsolatedLibrarySeat::play_turn(PlayerPort& port) { call(Kind::kTurn, port); }
 
-std::optional<std::uint64_t> IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
-  if (!running_) return std::nullopt;
+bool IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
+  if (!running_) return false;
   using Received = platform::SharedChannel::Received;
-  watchdog_->arm(limits_.turn_limit, late_reason_);
-  // The watchdog stops the child at the limit; this bound holds even if it
-  // were late.
-  const auto deadline = platform::SharedChannel::Clock::now() + limits_.turn_limit + kEndGrace;
+  const auto begin = std::chrono::steady_clock::now();
+  const std::string late = late_reason();
+  const std::chrono::nanoseconds allowed = limits_.turn_limit + bank_left_;
+  watchdog_->arm(allowed, late);
+  // The watchdog stops the child past what is allowed; this bound holds
+  // even if it were late.
+  const auto deadline = platform::SharedChannel::Clock::now() + allowed + kEndGrace;
   out_.start(request);
   out_.put(port.player());
   port.game().save_turn_state(out_.words());
   const Received got =
       channel_->send(out_) ? channel_->receive(in_, deadline, platform::seat_liveness(*child_)) : Received::kBroken;
-  const std::optional<std::string> verdict = watchdog_->disarm();
-  std::optional<std::uint64_t> done;
+  std::optional<std::string> verdict = watchdog_->disarm();
+  if (!verdict && got == Received::kTimedOut) verdict = late;
+  const auto took = std::chrono::steady_clock::now() - begin;
+  if (const auto cpu = child_->cpu_time()) cpu_ = *cpu;
   bool broken = got == Received::kBroken;
   if (got == Received::kMessage) {
     protocol::PayloadReader reader(in_.payload());
-    std::uint64_t ns = 0;
     std::int32_t result = 0;
-    if (in_.kind() == Kind::kCallDone && reader.u64(ns) && reader.word(result) && play_journal(port, reader.rest(), true)) {
-      done = ns;
-    } else {
-      broken = true;
-    }
+    broken = in_.kind() != Kind::kCallDone || !reader.word(result) || !play_journal(port, reader.rest(), true);
   }
   if (verdict) {
     give_up(*verdict, &port);
-  } else if (got == Received::kTimedOut) {
-    give_up(late_reason_, &port);
   } else if (broken) {
-    give_up("broke the seat protocol", nullptr);
+    give_up("broke the seat protocol");
   } else if (got == Received::kPeerGone) {
-    const platform::ChildExit ended = child_->wait(kEndGrace);
-    give_up(ended.passed_file_size_cap ? cap_reason() : ended.text(), &port);
+    if (std::optional<std::string> declared = declared_forfeit()) {
+      give_up(*declared, &port);
+    } else {
+      const platform::ChildExit ended = child_->wait(kEndGrace);
+      give_up(ended.passed_file_size_cap ? cap_reason() : exit_reason(ended), &port);
+    }
   } else if (trace_->size() >= limits_.trace_cap) {
-    give_up(cap_reason(), nullptr);
+    give_up(cap_reason());
+  } else if (!draw_from_bank(std::chrono::duration_cast<std::chrono::nanoseconds>(took))) {
+    give_up(late_reason());
   } else {
-    return done;
+    return true;
   }
-  return std::nullopt;
+  return false;
+}
+
+// The child writes a kForfeit on its pipe and ends (the sandbox's report of
+// a forbidden call, a memory limit reached); read once it is gone.
+std::optional<std::string> IsolatedLibrarySeat::declared_forfeit() {
+  child_->from_child().set_deadline(platform::PipeEnd::Clock::now() + kEndGrace);
+  if (!in_.receive(child_->from_child()) || in_.kind() != Kind::kForfeit) return std::nullopt;
+  std::string why;
+  if (!protocol::PayloadReader(in_.payload()).text(why)) return "broke the seat protocol";
+  return why;
 }
 
 // The journal's count, then its entries; each action must answer 1 on the
@@ -174,6 +206,23 @@ void IsolatedLibrarySeat::play_unfinished_journal(PlayerPort& port) {
   play_journal(port, journal, true);
 }
 
+bool IsolatedLibrarySeat::draw_from_bank(std::chrono::nanoseconds took) {
+  const std::chrono::nanoseconds over = took - std::chrono::nanoseconds(limits_.turn_limit);
+  if (over <= std::chrono::nanoseconds(0)) return true;
+  if (over > bank_left_) {
+    bank_left_ = std::chrono::nanoseconds(0);
+    return false;
+  }
+  bank_left_ -= over;
+  return true;
+}
+
+std::string IsolatedLibrarySeat::late_reason() const {
+  if (limits_.time_bank.count() == 0) return "no answer within " + seconds_text(limits_.turn_limit);
+  return "ran out of its time bank (" + seconds_text(limits_.time_bank) + " per match beyond the " +
+         seconds_text(limits_.turn_limit) + " turn limit)";
+}
+
 void IsolatedLibrarySeat::give_up(std::string reason, PlayerPort* unfinished_call) {
   running_ = false;
   child_->kill();
@@ -182,6 +231,19 @@ void IsolatedLibrarySeat::give_up(std::string reason, PlayerPort* unfinished_cal
   forfeit(std::move(reason));
 }
 
-std::string IsolatedLibrarySeat::cap_reason() const { return "trace passed the " + size_text(limits_.trace_cap) + " cap"; }
+// A sandboxed seat ended by SIGSYS made a forbidden call while it held the
+// signal blocked, so its handler could not name it.
+std::string IsolatedLibrarySeat::exit_reason(const platform::ChildExit& ended) const {
+#ifdef SIGSYS
+  if (limits_.sandbox && ended.crashed && ended.code == SIGSYS) {
+    return "sandbox: forbidden system call (made with SIGSYS blocked)";
+  }
+#endif
+  return ended.text();
+}
+
+std::string IsolatedLibrarySeat::cap_reason() const {
+  return "trace passed the " + size_text(limits_.trace_cap) + " cap";
+}
 
 }  // namespace arena

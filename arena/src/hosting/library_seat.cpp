@@ -6,6 +6,8 @@
 
 #include "hosting/service_table.h"
 #include "rules/errors.h"
+#include "rules/printable.h"
+#include "rules/saturating.h"
 
 namespace arena {
 namespace {
@@ -31,8 +33,7 @@ std::filesystem::path private_copy_name(const std::filesystem::path& library) {
                 library.filename().string());
 }
 
-LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::filesystem::path& copy)
-    : copy_(copy) {
+LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::filesystem::path& copy) : copy_(copy) {
   // Built by appends: g++ 12 at -O3 misreads "'" + string as an overlapping copy (-Wrestrict).
   std::string shown = "'";
   shown += file.string();
@@ -71,28 +72,45 @@ LibraryInstance::~LibraryInstance() {
   if (!copy_.empty()) std::filesystem::remove(copy_, ignored);
 }
 
-LibrarySeat::LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file)
-    : library_(library), trace_file_(trace_file) {
+LibrarySeat::LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file,
+                         std::optional<unsigned int> generator_seed)
+    : library_(library), trace_file_(trace_file), generator_seed_(generator_seed) {
   instance_ = std::make_unique<LibraryInstance>(library, private_copy_name(library));
   trace_ = std::make_unique<platform::OutputFile>(trace_file);
 }
 
-std::string LibrarySeat::label() const { return "ai:" + library_.filename().string(); }
+std::string LibrarySeat::label() const { return library_label(library_); }
+
+std::string library_label(const std::filesystem::path& library) {
+  const std::u8string name = library.filename().u8string();
+  return "ai:" + printable(std::string(name.begin(), name.end()));
+}
 
 void LibrarySeat::start(PlayerPort& port) {
   ServingScope serving(port);
   platform::OutputFile::Capture capture(*trace_);
+  const auto before = platform::thread_cpu_time();
   instance_->init_ptr_fonctions(service_table());
   instance_->init_ia();
+  // In this process every library seat shares the runtime's generator (one
+  // per thread on Windows): the last seat started sets its state.
+  if (generator_seed_) platform::seed_library_generator(*generator_seed_);
+  add_cpu(before);
 }
 
-std::optional<std::chrono::nanoseconds> LibrarySeat::play_turn(PlayerPort& port) {
+void LibrarySeat::play_turn(PlayerPort& port) {
   ServingScope serving(port);
   platform::OutputFile::Capture capture(*trace_);
-  const auto begin = std::chrono::steady_clock::now();
+  const auto before = platform::thread_cpu_time();
   instance_->tour();
-  const auto end = std::chrono::steady_clock::now();
-  return std::chrono::duration_cast<std::chrono::nanoseconds>(end - begin);
+  add_cpu(before);
+}
+
+void LibrarySeat::add_cpu(std::optional<std::chrono::nanoseconds> before) {
+  const auto after = platform::thread_cpu_time();
+  if (!before || !after) return;
+  const long long used = elapsed_between(before->count(), after->count());
+  cpu_ = std::chrono::nanoseconds(saturating_add(cpu_.value_or(std::chrono::nanoseconds(0)).count(), used));
 }
 
 }  // namespace arena

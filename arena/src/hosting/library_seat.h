@@ -25,6 +25,9 @@ std::span<const char* const> exported_names();
 // `library`: arena-<pid>-<n>-<file name>.
 std::filesystem::path private_copy_name(const std::filesystem::path& library);
 
+// "ai:<file name>", the name escaped for printing (see rules/printable.h).
+std::string library_label(const std::filesystem::path& library);
+
 // A private, loaded copy of a library file. An empty `copy` loads the file
 // itself: a process that holds one library seat only needs no copy.
 class LibraryInstance {
@@ -53,12 +56,18 @@ class LibraryInstance {
 
 class LibrarySeat final : public Seat {
  public:
-  LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file);
+  // With a generator seed, start() calls srand(seed) right after init_ia.
+  LibrarySeat(const std::filesystem::path& library, const std::filesystem::path& trace_file,
+              std::optional<unsigned int> generator_seed = std::nullopt);
 
   std::string label() const override;
   std::string kind() const override { return "library"; }
   void start(PlayerPort& port) override;
-  std::optional<std::chrono::nanoseconds> play_turn(PlayerPort& port) override;
+  void play_turn(PlayerPort& port) override;
+  bool always_timed() const override { return true; }
+  // The processor time of this seat's calls, on the threads that made them
+  // (in process, time between calls cannot be told from the arena's own).
+  std::optional<std::chrono::nanoseconds> cpu_time() const override { return cpu_; }
 
   const LibraryInstance& instance() const { return *instance_; }
   const std::filesystem::path& library() const { return library_; }
@@ -67,8 +76,12 @@ class LibrarySeat final : public Seat {
  private:
   std::filesystem::path library_;
   std::filesystem::path trace_file_;
+  std::optional<unsigned int> generator_seed_;
   std::unique_ptr<LibraryInstance> instance_;
+  void add_cpu(std::optional<std::chrono::nanoseconds> before);
+
   std::unique_ptr<platform::OutputFile> trace_;
+  std::optional<std::chrono::nanoseconds> cpu_;
 };
 
 }  // namespace arena

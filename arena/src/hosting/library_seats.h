@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include "hosting/isolated_library_seat.h"
 #include "rules/seat.h"
@@ -15,7 +16,12 @@ struct LibrarySeatSettings {
   bool in_process = false;
   IsolationLimits limits;
   std::filesystem::path helper;  // empty: arena_seat beside the running program
+  GeneratorSeed generator_seed;  // srand(seed) after init_ia; none: the library's clock seed stands
 };
+
+// What `helper --sandbox-report` prints: the sandbox layers a seat gets on
+// this machine, each tried as a seat would.
+std::string sandbox_report_text(const std::filesystem::path& helper);
 
 // Throws SetupError when the library (or the helper) cannot be set up.
 std::unique_ptr<Seat> make_library_seat(const std::filesystem::path& library, const std::filesystem::path& trace_file,

@@ -16,6 +16,13 @@ bool PipeEnd::read_exact(void* data, std::size_t size) {
   return true;
 }
 
+int PipeEnd::wait_ms() const {
+  if (!deadline_) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline_ - Clock::now()).count();
+  if (left <= 0) return 0;
+  return left > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max() : static_cast<int>(left);
+}
+
 std::optional<PipeEnd> PipeEnd::from_text(const std::string& text) {
   std::uintmax_t value = 0;
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);

@@ -2,6 +2,7 @@
 // exact reads and whole writes, nothing more.
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -19,11 +20,14 @@ class PipeEnd {
   PipeEnd() = default;
   explicit PipeEnd(Native native) : native_(native) {}
   ~PipeEnd() { close(); }
-  PipeEnd(PipeEnd&& other) noexcept : native_(std::exchange(other.native_, kClosed)) {}
+  PipeEnd(PipeEnd&& other) noexcept
+      : native_(std::exchange(other.native_, kClosed)), deadline_(other.deadline_), timed_out_(other.timed_out_) {}
   PipeEnd& operator=(PipeEnd&& other) noexcept {
     if (this != &other) {
       close();
       native_ = std::exchange(other.native_, kClosed);
+      deadline_ = other.deadline_;
+      timed_out_ = other.timed_out_;
     }
     return *this;
   }
@@ -42,11 +46,28 @@ class PipeEnd {
   Native native() const { return native_; }
   bool is_open() const { return native_ != kClosed; }
 
+  // Linux: reads and writes wait for the pipe with poll, and give up (as at
+  // the end of the pipe, timed_out() then true) at the deadline, so that a
+  // process that keeps the other end open without using it cannot hold the
+  // arena. On Windows the job object ends everything the seat started, and
+  // the pipe with it.
+  using Clock = std::chrono::steady_clock;
+  void set_deadline(std::optional<Clock::time_point> deadline) {
+    deadline_ = deadline;
+    timed_out_ = false;
+  }
+  bool timed_out() const { return timed_out_; }
+
   // An inherited end named by its number on the command line.
   static std::optional<PipeEnd> from_text(const std::string& text);
 
  private:
+  // Milliseconds left for poll: -1 without a deadline, 0 past it.
+  int wait_ms() const;
+
   Native native_ = kClosed;
+  std::optional<Clock::time_point> deadline_;
+  bool timed_out_ = false;
 };
 
 }  // namespace arena::platform

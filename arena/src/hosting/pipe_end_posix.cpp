@@ -1,23 +1,45 @@
 // PipeEnd on Linux: file descriptors, read and write.
 #include "hosting/pipe_end.h"
 
+#include <poll.h>
+#include <pthread.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
-#include <pthread.h>
-#include <unistd.h>
 
 namespace arena::platform {
 
 namespace {
 int fd_of(PipeEnd::Native native) { return static_cast<int>(native); }
+
+// Waits for the descriptor to be ready for `events`; false on an error or at
+// `wait_ms` 0 (the deadline has passed).
+bool ready(int fd, short events, int wait_ms, bool& timed_out) {
+  for (;;) {
+    pollfd watched{fd, events, 0};
+    const int n = ::poll(&watched, 1, wait_ms);
+    if (n > 0) return true;
+    if (n == 0) {
+      timed_out = true;
+      return false;
+    }
+    if (errno != EINTR) return false;
+  }
+}
 }  // namespace
 
+// The arena's ends are non-blocking: a read that would wait polls first. The
+// seat helper's ends block, with no deadline, as before.
 std::size_t PipeEnd::read_some(void* data, std::size_t size) {
   for (;;) {
     const ssize_t got = ::read(fd_of(native_), data, size);
+    if (got > 0) return static_cast<std::size_t>(got);
     if (got < 0 && errno == EINTR) continue;
-    return got > 0 ? static_cast<std::size_t>(got) : 0;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(fd_of(native_), POLLIN, wait_ms(), timed_out_)) {
+      continue;
+    }
+    return 0;
   }
 }
 
@@ -34,6 +56,9 @@ bool PipeEnd::write_all(const void* data, std::size_t size) {
   while (size > 0) {
     const ssize_t put = ::write(fd_of(native_), at, size);
     if (put < 0 && errno == EINTR) continue;
+    if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && ready(fd_of(native_), POLLOUT, wait_ms(), timed_out_)) {
+      continue;
+    }
     if (put <= 0) {
       broken = true;
       break;

@@ -3,8 +3,10 @@
 // program lives.
 #pragma once
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace arena::platform {
@@ -14,8 +16,21 @@ std::filesystem::path executable_directory();
 long process_id();
 bool is_terminal(std::FILE* stream);
 bool stdout_is_terminal();
+// The processor time the calling thread has used; nothing when the clock
+// cannot be read.
+std::optional<std::chrono::nanoseconds> thread_cpu_time();
 // File name of the library as the build makes it: libia.so or ia.dll.
 const char* library_file_name();
+
+// A new folder `<prefix><random>` in `parent` that no one else can read or
+// write (mkdtemp on Linux, mode 0700; on Windows a fresh name that did not
+// exist, with the temporary folder's own access rights). Throws SetupError.
+std::filesystem::path make_private_folder(const std::filesystem::path& parent, const std::string& prefix);
+
+// Seeds the C runtime generator a library draws from (srand). On Windows the
+// library imports msvcrt.dll's rand, whose state is per thread: that one is
+// seeded for the calling thread, as well as this program's own runtime's.
+void seed_library_generator(unsigned int seed);
 
 // A loaded dynamic library; unloaded when destroyed.
 class DynamicLibrary {

@@ -1,11 +1,15 @@
 // The operating system services of platform.h on Linux.
 #include "hosting/platform.h"
 
-#include <cstdio>
 #include <dlfcn.h>
 #include <fcntl.h>
-#include <string>
 #include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
 
 #include "rules/errors.h"
 
@@ -21,6 +25,21 @@ long process_id() { return static_cast<long>(getpid()); }
 bool is_terminal(std::FILE* stream) { return isatty(fileno(stream)) != 0; }
 bool stdout_is_terminal() { return is_terminal(stdout); }
 const char* library_file_name() { return "libia.so"; }
+void seed_library_generator(unsigned int seed) { std::srand(seed); }
+
+std::filesystem::path make_private_folder(const std::filesystem::path& parent, const std::string& prefix) {
+  std::string pattern = (parent / (prefix + "XXXXXX")).string();
+  if (mkdtemp(pattern.data()) == nullptr) {
+    throw SetupError("cannot create a folder in '" + parent.string() + "': " + std::strerror(errno));
+  }
+  return pattern;
+}
+
+std::optional<std::chrono::nanoseconds> thread_cpu_time() {
+  timespec now{};
+  if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now) != 0) return std::nullopt;
+  return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
 
 DynamicLibrary::DynamicLibrary(const std::filesystem::path& file) {
   handle_ = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);

@@ -17,8 +17,7 @@ void QuerySnapshot::capture(const PlayerPort& port) {
   for_each_query<0>([&](auto slot, std::size_t i) { scalars_[i] = call<decltype(slot)::value>(port); });
   for_each_query<2>(
       [&](auto slot, std::size_t i) { off_board_[i] = call<decltype(slot)::value>(port, kFarOff, kFarOff); });
-  for_each_query<1>(
-      [&](auto slot, std::size_t i) { no_player_[i] = call<decltype(slot)::value>(port, kFarOff); });
+  for_each_query<1>([&](auto slot, std::size_t i) { no_player_[i] = call<decltype(slot)::value>(port, kFarOff); });
 
   const std::int32_t rows = height();
   const std::int32_t columns = width();

@@ -9,6 +9,7 @@
 // helper.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 
@@ -20,9 +21,11 @@ namespace arena::platform {
 // Throws SetupError when the helper does not start. The child gets
 // `output` as its standard output and error, and (Linux) the channel's
 // region; on Windows the arena shares the channel with it afterwards.
+// `memory_limit`: Windows, the job object's (0: none); on Linux the seat
+// sets its own in its sandbox.
 std::unique_ptr<ChildProcess> start_seat_process(const std::filesystem::path& helper,
                                                  const std::filesystem::path& library, const ChildOutputFile& output,
-                                                 const SharedChannel& channel);
+                                                 const SharedChannel& channel, std::uint64_t memory_limit);
 
 // What tells SharedChannel::receive that the seat's process is gone: the
 // arena's (non-blocking) end of the pipe from it on Linux, its process

@@ -228,7 +228,8 @@ struct Pipe {
 }  // namespace
 
 std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const fs::path& library,
-                                                 const ChildOutputFile& output, const SharedChannel& channel) {
+                                                 const ChildOutputFile& output, const SharedChannel& channel,
+                                                 std::uint64_t) {
   Pipe to;
   Pipe from;
   int ends[2];
@@ -245,6 +246,9 @@ std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const f
   long pid = server->fork_seat(descriptors);
   if (pid <= 0) pid = server_for(key, server.get())->fork_seat(descriptors);
   if (pid <= 0) throw SetupError("cannot start '" + helper.string() + "': the seat server is gone");
+  // Its own process group, set by its parent as well as by itself, so that
+  // a kill of the group reaches it however soon it comes.
+  setpgid(static_cast<pid_t>(pid), static_cast<pid_t>(pid));
   auto child = std::make_unique<ChildProcess>(pid, PipeEnd(std::exchange(to.write, -1)),
                                               PipeEnd(std::exchange(from.read, -1)));
   return child;

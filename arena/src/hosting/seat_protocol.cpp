@@ -6,7 +6,7 @@
 namespace arena::protocol {
 namespace {
 constexpr std::size_t kWordBytes = sizeof(std::int32_t);
-constexpr std::size_t kFirstReadWords = 16 * 1024;
+constexpr std::size_t kFirstReadWords = std::size_t{16} * 1024;
 std::size_t words_for(std::size_t bytes) { return (bytes + kWordBytes - 1) / kWordBytes; }
 }  // namespace
 
@@ -15,7 +15,9 @@ std::string path_text(const std::filesystem::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-std::filesystem::path text_path(const std::string& text) { return std::filesystem::path(std::u8string(text.begin(), text.end())); }
+std::filesystem::path text_path(const std::string& text) {
+  return std::filesystem::path(std::u8string(text.begin(), text.end()));
+}
 
 void Message::start(Kind kind) {
   frame_.resize(2);

@@ -19,23 +19,27 @@
 namespace arena::protocol {
 
 enum class Kind : std::int32_t {
-  kLoad = 1,    // arena: output cap (u64), library file, private copy, channel (texts)
-  kLoaded,      // child: the library is loaded and has every exported name
+  kLoad = 1,    // arena: output cap (u64), library file, private copy, channel (texts),
+                // memory limit (u64 bytes, 0: none), sandbox (word, 0: off), then
+                // whether to reseed the generator after init_ia (word 0/1) and the seed (word)
+  kLoaded,      // child: the library is loaded and has every exported name;
+                // the sandbox layers in force (word, seat::SandboxLayer bits)
   kLoadFailed,  // child: why not (text)
   kInit,        // arena: player, turn state; the child calls init_ptr_fonctions and init_ia
   kTurn,        // arena: player, turn state; the child calls tour
-  kCallDone,    // child: the call's nanoseconds (u64), its return value, then the journal
+  kCallDone,    // child: the call's return value, then the journal (the arena times the call itself)
   kQuit,        // arena: unload and end
+  kForfeit,     // child, on its pipe, at any time during a call: it gives up, and why (text)
 };
 
-// The journal of a call, kCallDone's payload after the nanoseconds and the
-// return value: the count of entries, then per entry the action's slot and its arguments, 0 past its arity
-// (x, y).
+// The journal of a call, kCallDone's payload after the return value: the
+// count of entries, then per entry the action's slot and its arguments, 0
+// past its arity (x, y).
 // Only actions that changed the game are journaled (a move that walked, a
 // bomb dropped); each answered 1. The child writes each entry, then the
 // count, as the library acts, so the journal of a child that dies in a call
 // holds what it did before.
-inline constexpr std::size_t kJournalAt = 3;  // payload word of the count
+inline constexpr std::size_t kJournalAt = 1;  // payload word of the count
 inline constexpr std::size_t kJournalEntryWords = 3;
 
 // Payloads past this many words are refused (a snapshot of the largest

@@ -1,5 +1,6 @@
 #include "hosting/serialized_seat.h"
 
+#include <chrono>
 #include <mutex>
 
 namespace arena {
@@ -20,14 +21,15 @@ void SerializedSeat::start(PlayerPort& port) {
   copy_forfeit();
 }
 
-std::optional<std::chrono::nanoseconds> SerializedSeat::play_turn(PlayerPort& port) {
-  std::optional<std::chrono::nanoseconds> measured;
+void SerializedSeat::play_turn(PlayerPort& port) {
   {
+    const auto asked = std::chrono::steady_clock::now();
     const std::lock_guard<std::mutex> hold(seat_call_lock());
-    measured = inner_->play_turn(port);
+    const auto waited = std::chrono::steady_clock::now() - asked;
+    inner_->play_turn(port);
+    last_wait_ = std::chrono::duration_cast<std::chrono::nanoseconds>(waited) + inner_->last_wait();
   }
   copy_forfeit();
-  return measured;
 }
 
 void SerializedSeat::copy_forfeit() {

@@ -19,13 +19,17 @@ class SerializedSeat final : public Seat {
   std::string label() const override { return inner_->label(); }
   std::string kind() const override { return inner_->kind(); }
   void start(PlayerPort& port) override;
-  // The inner seat's own measure, so waiting for the lock is not counted.
-  std::optional<std::chrono::nanoseconds> play_turn(PlayerPort& port) override;
+  void play_turn(PlayerPort& port) override;
+  bool always_timed() const override { return inner_->always_timed(); }
+  std::optional<std::chrono::nanoseconds> cpu_time() const override { return inner_->cpu_time(); }
+  // Waiting for the lock is not the seat's time.
+  std::chrono::nanoseconds last_wait() const override { return last_wait_; }
 
  private:
   void copy_forfeit();
 
   std::unique_ptr<Seat> inner_;
+  std::chrono::nanoseconds last_wait_{0};
 };
 
 }  // namespace arena

@@ -20,7 +20,7 @@ class ServiceSlots {
     std::array<ia_service, IA_SERVICE_TABLE_SIZE> t{};
     t.fill(entry(&unused_slot));
 #define ARENA_SLOT_ENTRY_(slot_, NAME, name, arity, args) \
-  t[IA_SLOT_##NAME] = entry(&IA_PP_CAT(serve, arity)<&Served::name>);
+  t[IA_SLOT_##NAME] = entry(&IA_PP_CAT(serve, arity) < &Served::name >);
     IA_SERVICES(ARENA_SLOT_ENTRY_)
 #undef ARENA_SLOT_ENTRY_
     return t;

@@ -75,9 +75,7 @@ std::int32_t call(const Served& served, Args... args) {
   if constexpr (slot == IA_SLOT_##NAME) {                   \
     return served.name(args...);                            \
   } else
-  IA_SERVICES(ARENA_CALL_BRANCH_) {
-    static_assert(sizeof(Served) == 0, "no service has this slot");
-  }
+  IA_SERVICES(ARENA_CALL_BRANCH_) { static_assert(sizeof(Served) == 0, "no service has this slot"); }
 #undef ARENA_CALL_BRANCH_
 }
 
@@ -98,7 +96,8 @@ bool call(const Served& served, int slot, std::int32_t a, std::int32_t b, std::i
 #undef ARENA_CALL_WITH_0_
 #undef ARENA_CALL_WITH_1_
 #undef ARENA_CALL_WITH_2_
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -107,8 +106,11 @@ bool call(const Served& served, int slot, std::int32_t a, std::int32_t b, std::i
 template <int arity, class Fn>
 void for_each_query(Fn&& fn) {
   [&]<std::size_t... i>(std::index_sequence<i...>) {
-    (fn(std::integral_constant<int, kQueries<arity>[i]>{}, i), ...);
-  }(std::make_index_sequence<kQueries<arity>.size()>{});
+    (fn(
+         std::integral_constant<int, kQueries<arity>[i]> {}, i),
+     ...);
+  }
+  (std::make_index_sequence<kQueries<arity>.size()>{});
 }
 
 }  // namespace arena::services

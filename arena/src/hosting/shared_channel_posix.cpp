@@ -9,6 +9,7 @@
 #include <ctime>
 #include <fcntl.h>
 #include <linux/futex.h>
+#include <poll.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -80,10 +81,15 @@ void SharedChannel::release() {
 
 void SharedChannel::wake(std::atomic<std::uint32_t>& counter) const { futex(counter, FUTEX_WAKE, 1, nullptr); }
 
-// Both ends are non-blocking once the seat is loaded: a read finds nothing
-// while the other side holds its end, and the end of the file once it is
-// gone (nothing travels on the pipes after the load, so data is a fault too).
+// The arena looks without reading: a child's pipe gets data only when the
+// child declares a forfeit (then ends), which the arena reads afterwards.
+// The seat reads its non-blocking end: nothing there while the arena holds
+// the other end, the end of the file once it is gone.
 bool SharedChannel::peer_gone(PipeEnd::Native peer) const {
+  if (side_ == Side::kArena) {
+    pollfd look{static_cast<int>(peer), POLLIN, 0};
+    return poll(&look, 1, 0) != 0;
+  }
   char byte = 0;
   for (;;) {
     const ssize_t got = ::read(static_cast<int>(peer), &byte, 1);

@@ -17,8 +17,9 @@ int main(int argc, char** argv) {
   try {
     const double wanted_draws = argc > 1 ? std::strtod(argv[1], nullptr) : 0.3;
     const SprtParameters sprt;
-    std::printf("| Elo | score | draws | games for a 95 %% error below the difference | SPRT %s: P(H1) | expected games |\n",
-                format_sprt_parameters(sprt).c_str());
+    std::printf(
+        "| Elo | score | draws | games for a 95 %% error below the difference | SPRT %s: P(H1) | expected games |\n",
+        format_sprt_parameters(sprt).c_str());
     std::printf("|---:|---:|---:|---:|---:|---:|\n");
     for (double elo : {-10.0, 0.0, 2.5, 5.0, 10.0, 20.0, 50.0, 100.0, 200.0, 400.0}) {
       const double score = score_from_elo(elo);
@@ -27,8 +28,7 @@ int main(int argc, char** argv) {
       const std::optional<std::int64_t> games = samples_for_error_below(elo, variance);
       const SprtForecast forecast = forecast_sprt(elo, variance, sprt);
       std::printf("| %+g | %.4f | %.2f | %s | %.3f | %.0f |\n", elo, score, draws,
-                  games ? std::to_string(*games).c_str() : "never", forecast.probability_h1,
-                  forecast.expected_samples);
+                  games ? std::to_string(*games).c_str() : "never", forecast.probability_h1, forecast.expected_samples);
     }
     return 0;
   } catch (const std::exception& error) {

@@ -28,18 +28,27 @@ Outcome pairwise_outcome(Fate a, Fate b) {
 
 double outcome_score(Outcome outcome) {
   switch (outcome) {
-    case Outcome::kWin: return 1.0;
-    case Outcome::kDraw: return 0.5;
-    case Outcome::kLoss: return 0.0;
+    case Outcome::kWin:
+      return 1.0;
+    case Outcome::kDraw:
+      return 0.5;
+    case Outcome::kLoss:
+      return 0.0;
   }
   return 0.5;
 }
 
 void PairCounts::add(Outcome outcome) {
   switch (outcome) {
-    case Outcome::kWin: ++wins; break;
-    case Outcome::kDraw: ++draws; break;
-    case Outcome::kLoss: ++losses; break;
+    case Outcome::kWin:
+      ++wins;
+      break;
+    case Outcome::kDraw:
+      ++draws;
+      break;
+    case Outcome::kLoss:
+      ++losses;
+      break;
   }
 }
 
@@ -52,8 +61,7 @@ double PairCounts::score() const {
 PairTable::PairTable(std::size_t players) : players_(players), counts_(players * players) {}
 
 void PairTable::add_match(std::span<const std::size_t> player_of_seat, std::span<const Fate> fate_of_seat) {
-  if (player_of_seat.size() != fate_of_seat.size())
-    throw std::invalid_argument("a match needs one fate per seat");
+  if (player_of_seat.size() != fate_of_seat.size()) throw std::invalid_argument("a match needs one fate per seat");
   for (std::size_t player : player_of_seat)
     if (player >= players_)
       throw std::invalid_argument("player " + std::to_string(player) + " is not in a table of " +

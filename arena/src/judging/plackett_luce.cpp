@@ -10,10 +10,23 @@ namespace arena::judging {
 namespace {
 
 void check_parameters(const PlackettLuceParameters& p) {
-  const bool ok = std::isfinite(p.mu) && std::isfinite(p.sigma) && p.sigma > 0 && std::isfinite(p.beta) &&
-                  p.beta > 0 && std::isfinite(p.tau) && p.tau >= 0 && std::isfinite(p.kappa) && p.kappa > 0 &&
-                  p.kappa <= 1;
-  if (!ok) throw std::invalid_argument("rating parameters: sigma, beta, kappa must be positive, tau not negative, kappa at most 1");
+  const bool ok = std::isfinite(p.mu) && std::isfinite(p.sigma) && p.sigma > 0 && std::isfinite(p.beta) && p.beta > 0 &&
+                  std::isfinite(p.tau) && p.tau >= 0 && std::isfinite(p.kappa) && p.kappa > 0 && p.kappa <= 1;
+  if (!ok)
+    throw std::invalid_argument(
+        "rating parameters: sigma, beta, kappa must be positive, tau not negative, kappa at most 1");
+}
+
+// Each player's variance with the dynamics tau added, once their rating is
+// known to be finite with a positive sigma.
+std::vector<double> checked_variances(std::span<const Rating> ratings, const PlackettLuceParameters& parameters) {
+  std::vector<double> variance(ratings.size());
+  for (std::size_t i = 0; i < ratings.size(); ++i) {
+    if (!std::isfinite(ratings[i].mu) || !std::isfinite(ratings[i].sigma) || !(ratings[i].sigma > 0))
+      throw std::invalid_argument("player " + std::to_string(i) + " has no finite rating with a positive sigma");
+    variance[i] = ratings[i].sigma * ratings[i].sigma + parameters.tau * parameters.tau;
+  }
+  return variance;
 }
 
 }  // namespace
@@ -27,12 +40,7 @@ std::vector<Rating> plackett_luce_update(std::span<const Rating> ratings, std::s
   if (k < 2) throw std::invalid_argument("a rated match needs two players or more");
   if (ranks.size() != k) throw std::invalid_argument("a rated match needs one rank per player");
 
-  std::vector<double> variance(k);
-  for (std::size_t i = 0; i < k; ++i) {
-    if (!std::isfinite(ratings[i].mu) || !std::isfinite(ratings[i].sigma) || !(ratings[i].sigma > 0))
-      throw std::invalid_argument("player " + std::to_string(i) + " has no finite rating with a positive sigma");
-    variance[i] = ratings[i].sigma * ratings[i].sigma + parameters.tau * parameters.tau;
-  }
+  const std::vector<double> variance = checked_variances(ratings, parameters);
 
   double c_squared = 0;
   for (double v : variance) c_squared += v + parameters.beta * parameters.beta;

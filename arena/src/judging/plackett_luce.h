@@ -13,11 +13,11 @@
 namespace arena::judging {
 
 struct PlackettLuceParameters {
-  double mu = 25.0;            // a new player's μ
-  double sigma = 25.0 / 3.0;   // a new player's σ
-  double beta = 25.0 / 6.0;    // spread of one match's performance
-  double tau = 25.0 / 300.0;   // dynamics: τ² is added to σ² before each update
-  double kappa = 1e-4;         // floor on the factor that shrinks σ²
+  double mu = 25.0;           // a new player's μ
+  double sigma = 25.0 / 3.0;  // a new player's σ
+  double beta = 25.0 / 6.0;   // spread of one match's performance
+  double tau = 25.0 / 300.0;  // dynamics: τ² is added to σ² before each update
+  double kappa = 1e-4;        // floor on the factor that shrinks σ²
 };
 
 struct Rating {

@@ -74,8 +74,7 @@ SprtParameters parse_sprt_parameters(std::string_view text) {
       const std::string_view item = trimmed(rest.substr(0, comma));
       if (item.empty()) throw std::invalid_argument("sprt: an empty item in " + quoted(text));
       const std::size_t equals = item.find('=');
-      if (equals == std::string_view::npos)
-        throw std::invalid_argument("sprt: " + quoted(item) + " is not key=value");
+      if (equals == std::string_view::npos) throw std::invalid_argument("sprt: " + quoted(item) + " is not key=value");
       const std::string_view key = trimmed(item.substr(0, equals));
       const std::string_view value = trimmed(item.substr(equals + 1));
       std::size_t index = 0;
@@ -116,9 +115,12 @@ double sprt_llr(std::int64_t samples, double mean, double variance, const SprtPa
 
 const char* sprt_state_text(SprtState state) {
   switch (state) {
-    case SprtState::kContinue: return "continue";
-    case SprtState::kAcceptH0: return "H0 accepted";
-    case SprtState::kAcceptH1: return "H1 accepted";
+    case SprtState::kContinue:
+      return "continue";
+    case SprtState::kAcceptH0:
+      return "H0 accepted";
+    case SprtState::kAcceptH1:
+      return "H1 accepted";
   }
   return "continue";
 }

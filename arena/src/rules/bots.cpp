@@ -9,15 +9,13 @@
 namespace arena {
 namespace {
 
-using Clock = std::chrono::nanoseconds;
-
 // Stays where it is and never drops a bomb.
 class IdleBot final : public Seat {
  public:
   std::string label() const override { return "idle"; }
   std::string kind() const override { return "bot"; }
   void start(PlayerPort&) override {}
-  std::optional<Clock> play_turn(PlayerPort&) override { return std::nullopt; }
+  void play_turn(PlayerPort&) override {}
 };
 
 // Walks to a random cell within its moves, then drops a bomb one turn in five.
@@ -28,7 +26,7 @@ class RandomBot final : public Seat {
   std::string kind() const override { return "bot"; }
   void start(PlayerPort&) override {}
 
-  std::optional<Clock> play_turn(PlayerPort& port) override {
+  void play_turn(PlayerPort& port) override {
     Game& game = port.game();
     const int me = port.player();
     const int moves = game.player(me).moves_left;
@@ -39,7 +37,6 @@ class RandomBot final : public Seat {
     const int target = reached[rng_.below(static_cast<std::uint32_t>(within))];
     game.move_to(me, game.x_of(target), game.y_of(target));
     if (rng_.below(5) == 0) game.drop(me);
-    return std::nullopt;
   }
 
  private:
@@ -60,7 +57,7 @@ class GreedyBot final : public Seat {
     mark_.assign(cells, 0);
   }
 
-  std::optional<Clock> play_turn(PlayerPort& port) override {
+  void play_turn(PlayerPort& port) override {
     Game& game = port.game();
     const int me = port.player();
     const PlayerState& self = game.player(me);
@@ -71,7 +68,7 @@ class GreedyBot final : public Seat {
 
     if (danger_[at(own)] != 0) {
       walk_to(game, me, refuge(paths, moves, true));
-      return std::nullopt;
+      return;
     }
     if (game.can_drop(me) && worth_bombing(game, me)) {
       compute_danger(game, own, self.power);
@@ -79,13 +76,12 @@ class GreedyBot final : public Seat {
       if (safe >= 0) {
         game.drop(me);
         walk_to(game, me, safe);
-        return std::nullopt;
+        return;
       }
       compute_danger(game, -1, 0);
     }
     const int goal = pick_goal(game, paths, me);
     if (goal >= 0) walk_to(game, me, safe_step_toward(paths, goal, moves));
-    return std::nullopt;
   }
 
  private:

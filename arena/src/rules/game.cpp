@@ -10,12 +10,18 @@ namespace arena {
 
 std::int32_t terrain_code(Terrain t) {
   switch (t) {
-    case Terrain::kEmpty: return CASE_VIDE;
-    case Terrain::kWall: return CASE_MUR;
-    case Terrain::kBlock: return CASE_BLOC;
-    case Terrain::kBonusBomb: return CASE_BONUS_BOMBE;
-    case Terrain::kBonusPower: return CASE_BONUS_PUISSANCE;
-    case Terrain::kBonusMove: return CASE_BONUS_DEPLACEMENT;
+    case Terrain::kEmpty:
+      return CASE_VIDE;
+    case Terrain::kWall:
+      return CASE_MUR;
+    case Terrain::kBlock:
+      return CASE_BLOC;
+    case Terrain::kBonusBomb:
+      return CASE_BONUS_BOMBE;
+    case Terrain::kBonusPower:
+      return CASE_BONUS_PUISSANCE;
+    case Terrain::kBonusMove:
+      return CASE_BONUS_DEPLACEMENT;
   }
   return CASE_VIDE;
 }
@@ -23,16 +29,14 @@ std::int32_t terrain_code(Terrain t) {
 std::string config_error(const GameConfig& c) {
   auto range = [](const char* what, long long v, long long lo, long long hi) -> std::string {
     if (v >= lo && v <= hi) return {};
-    return std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) +
-           " (got " + std::to_string(v) + ")";
+    return std::string(what) + " must be between " + std::to_string(lo) + " and " + std::to_string(hi) + " (got " +
+           std::to_string(v) + ")";
   };
-  for (const std::string& e : {range("height", c.height, kMinSide, kMaxSide),
-                               range("width", c.width, kMinSide, kMaxSide),
-                               range("number of players", c.players, 1, kMaxPlayers),
-                               range("round limit", c.round_limit, 1, 1000000),
-                               range("moves per turn", c.moves_per_turn, 1, 50),
-                               range("block share", c.block_percent, 0, 100),
-                               range("bonus share", c.bonus_percent, 0, 100)}) {
+  for (const std::string& e :
+       {range("height", c.height, kMinSide, kMaxSide), range("width", c.width, kMinSide, kMaxSide),
+        range("number of players", c.players, 1, kMaxPlayers), range("round limit", c.round_limit, 1, 1000000),
+        range("moves per turn", c.moves_per_turn, 1, 50), range("block share", c.block_percent, 0, 100),
+        range("bonus share", c.bonus_percent, 0, 100)}) {
     if (!e.empty()) return e;
   }
   return {};
@@ -213,10 +217,17 @@ bool Game::load_turn_state(std::span<const std::int32_t> words) {
 }
 
 void Game::generate_board() {
-  const int h = config_.height;
-  const int w = config_.width;
   std::vector<std::uint8_t>& keep_clear = walk_;  // borrowed as scratch, rebuilt below
   std::fill(keep_clear.begin(), keep_clear.end(), 0);
+  lay_out_walls();
+  clear_start_corners(keep_clear);
+  scatter_blocks(keep_clear);
+  for (int c = 0; c < cell_count(); ++c) update_walk(c);
+}
+
+void Game::lay_out_walls() {
+  const int h = config_.height;
+  const int w = config_.width;
   for (int x = 0; x < h; ++x) {
     for (int y = 0; y < w; ++y) {
       const bool border = x == 0 || y == 0 || x == h - 1 || y == w - 1;
@@ -224,8 +235,13 @@ void Game::generate_board() {
       terrain_[at(index(x, y))] = border || pillar ? Terrain::kWall : Terrain::kEmpty;
     }
   }
-  // The four inner corners and their two inward neighbours stay free (even a
-  // pillar of an even-sized board gives way), whatever the number of players.
+}
+
+// The four inner corners and their two inward neighbours stay free (even a
+// pillar of an even-sized board gives way), whatever the number of players.
+void Game::clear_start_corners(std::vector<std::uint8_t>& keep_clear) {
+  const int h = config_.height;
+  const int w = config_.width;
   for (const int sx : {1, h - 2}) {
     for (const int sy : {1, w - 2}) {
       const int dx = sx == 1 ? 1 : -1;
@@ -236,6 +252,10 @@ void Game::generate_board() {
       }
     }
   }
+}
+
+// Blocks on the free cells the start corners leave, some hiding a bonus.
+void Game::scatter_blocks(const std::vector<std::uint8_t>& keep_clear) {
   Rng rng(derive_seed(config_.seed, 0));
   constexpr Terrain kinds[3] = {Terrain::kBonusBomb, Terrain::kBonusPower, Terrain::kBonusMove};
   for (int c = 0; c < cell_count(); ++c) {
@@ -244,7 +264,6 @@ void Game::generate_board() {
     terrain_[at(c)] = Terrain::kBlock;
     if (rng.percent(config_.bonus_percent)) hidden_[at(c)] = kinds[rng.below(3)];
   }
-  for (int c = 0; c < cell_count(); ++c) update_walk(c);
 }
 
 
@@ -411,9 +430,14 @@ void Game::take_bonus(int p, int cell) {
       ++s.bomb_capacity;
       ++s.bombs_left;
       break;
-    case Terrain::kBonusPower: s.power += kPowerBonusStep; break;
-    case Terrain::kBonusMove: ++s.moves_per_turn; break;  // from the next turn on
-    default: return;
+    case Terrain::kBonusPower:
+      s.power += kPowerBonusStep;
+      break;
+    case Terrain::kBonusMove:
+      ++s.moves_per_turn;
+      break;  // from the next turn on
+    default:
+      return;
   }
   ++s.bonuses_taken;
   terrain_[at(cell)] = Terrain::kEmpty;  // still walkable: paths stay valid
@@ -481,6 +505,19 @@ void Game::end_round() {
   }
   swept_cells_.clear();
   blast_queue_.clear();
+  burn_fuses();
+  if (blast_queue_.empty()) return;
+
+  sweep_blasts();
+  burn_swept_cells();
+  kill_swept_players();
+  remove_exploded_bombs();
+  for (const std::uint16_t c : swept_cells_) update_walk(c);
+  ++walk_version_;
+}
+
+// Every bomb's fuse burns down by one; those that reach zero go on the blast queue.
+void Game::burn_fuses() {
   for (std::size_t i = 0; i < bombs_.size(); ++i) {
     Bomb& b = bombs_[i];
     if (--b.fuse <= 0) {
@@ -488,8 +525,9 @@ void Game::end_round() {
       blast_queue_.push_back(static_cast<std::uint16_t>(i));
     }
   }
-  if (blast_queue_.empty()) return;
+}
 
+void Game::sweep_blasts() {
   // Every blast is traced on the board as it stood before this round's
   // explosions: a block destroyed by one blast still stops another.
   const std::size_t primary = blast_queue_.size();
@@ -500,7 +538,7 @@ void Game::end_round() {
     for_each_blast_cell(b.cell, b.power, [&](int c) {
       if (swept_[at(c)] != sweep_stamp_) {
         swept_[at(c)] = sweep_stamp_;
-        sweeper_[at(c)] = static_cast<std::int8_t>(owner);
+        sweeper_[at(c)] = static_cast<std::int16_t>(owner);
         swept_cells_.push_back(static_cast<std::uint16_t>(c));
       }
       const std::uint16_t other = bomb_at_[at(c)];
@@ -510,7 +548,11 @@ void Game::end_round() {
       }
     });
   }
+}
 
+// Swept blocks give way to what they hid, swept bonuses burn, and fire shows
+// on every swept cell but a revealed bonus.
+void Game::burn_swept_cells() {
   for (const std::uint16_t c : swept_cells_) {
     const int owner = sweeper_[c];
     const Terrain t = terrain_[c];
@@ -528,7 +570,9 @@ void Game::end_round() {
     fire_[c] = 1;
     fire_cells_.push_back(c);
   }
+}
 
+void Game::kill_swept_players() {
   for (int p = 0; p < config_.players; ++p) {
     const PlayerState& s = players_[at(p)];
     if (!s.alive || swept_[at(s.cell)] != sweep_stamp_) continue;
@@ -536,8 +580,10 @@ void Game::end_round() {
     kill(p, DeathCause::kBlast, killer);
     push_event(EventKind::kDeath, p, s.cell, 0, killer);
   }
+}
 
-  // Drop the exploded bombs, keeping the others in drop order.
+// Drop the exploded bombs, keeping the others in drop order.
+void Game::remove_exploded_bombs() {
   std::size_t kept = 0;
   for (std::size_t i = 0; i < bombs_.size(); ++i) {
     const Bomb b = bombs_[i];
@@ -550,8 +596,6 @@ void Game::end_round() {
     bombs_[kept++] = b;
   }
   bombs_.resize(kept);
-  for (const std::uint16_t c : swept_cells_) update_walk(c);
-  ++walk_version_;
 }
 
 // ---- set-up ------------------------------------------------------------------

@@ -57,8 +57,8 @@ struct PlayerState {
   int moves_per_turn = 3;
   int moves_left = 0;
   DeathCause death_cause = DeathCause::kNone;
-  int killer = -1;       // owner of the bomb that killed it; itself for a suicide
-  int death_round = 0;   // round at whose end (or during which) it left the game
+  int killer = -1;      // owner of the bomb that killed it; itself for a suicide
+  int death_round = 0;  // round at whose end (or during which) it left the game
   int bombs_dropped = 0;
   int blocks_destroyed = 0;  // by its bombs
   int bonuses_taken = 0;
@@ -237,6 +237,15 @@ class Game {
   static std::size_t at(int i) { return static_cast<std::size_t>(i); }
 
   void generate_board();
+  void lay_out_walls();
+  void clear_start_corners(std::vector<std::uint8_t>& keep_clear);
+  void scatter_blocks(const std::vector<std::uint8_t>& keep_clear);
+  // end_round, step by step.
+  void burn_fuses();
+  void sweep_blasts();
+  void burn_swept_cells();
+  void kill_swept_players();
+  void remove_exploded_bombs();
   void update_walk(int cell);
   void compute_paths(int origin, int limit);
   void ensure_paths(int origin, int limit);
@@ -259,9 +268,9 @@ class Game {
   std::vector<std::uint8_t> walk_;
   std::vector<std::uint8_t> occupants_;  // bit p set: living player p stands here
   std::vector<std::uint16_t> bomb_at_;
-  std::vector<std::uint32_t> swept_;     // == sweep_stamp_: swept this round
-  std::vector<std::int8_t> sweeper_;     // owner of the first bomb that swept it
-  std::vector<Bomb> bombs_;              // in drop order
+  std::vector<std::uint32_t> swept_;   // == sweep_stamp_: swept this round
+  std::vector<std::int16_t> sweeper_;  // owner of the first bomb that swept it
+  std::vector<Bomb> bombs_;            // in drop order
   std::vector<PlayerState> players_;
   std::vector<Event> events_;
   std::vector<std::uint16_t> fire_cells_;

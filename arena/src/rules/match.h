@@ -2,6 +2,7 @@
 // game resolves the bombs, observers (log, display) watch every round.
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -23,10 +24,23 @@ class MatchObserver {
   virtual void on_end(const Match&, const Standings&) {}
 };
 
+// A seat's times, as the arena measured them. The sums saturate: a mean
+// stays finite whatever a clock answered.
 struct TurnTiming {
   long long turns = 0;  // timed turns
   long long total_ns = 0;
   long long max_ns = 0;
+  // Processor time, for seats with a clock the arena can read: the total so
+  // far (loading and init_ia included), and the most that one turn added,
+  // counted from the reading after the seat's previous call, so what the
+  // seat burnt between its calls counts against the turn that follows.
+  bool cpu_known = false;
+  long long cpu_total_ns = 0;
+  long long cpu_max_ns = 0;
+
+  void add_turn(long long ns);
+  // A reading of the seat's processor time, its running total.
+  void add_cpu_reading(long long total_ns, bool after_turn);
 };
 
 class Match {
@@ -35,7 +49,7 @@ class Match {
   Match(GameConfig config, std::vector<std::unique_ptr<Seat>> seats);
 
   // Timing the bots' turns costs two clock reads per turn; speed runs turn it
-  // off. Seats that time themselves (libraries) are always timed.
+  // off. Library seats are always timed.
   void set_timing(bool on) { timing_ = on; }
   void add_observer(MatchObserver& observer) { observers_.push_back(&observer); }
 
@@ -58,6 +72,7 @@ class Match {
 
  private:
   void check_forfeit(int p);
+  void read_cpu(int p, bool after_turn);
 
   Game game_;
   std::vector<std::unique_ptr<Seat>> seats_;

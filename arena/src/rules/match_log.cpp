@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "rules/printable.h"
+
 namespace arena {
 namespace {
 
@@ -9,10 +11,14 @@ using nlohmann::json;
 
 const char* bonus_name(int code_value) {
   switch (code_value) {
-    case CASE_BONUS_BOMBE: return "bomb";
-    case CASE_BONUS_PUISSANCE: return "power";
-    case CASE_BONUS_DEPLACEMENT: return "move";
-    default: return nullptr;
+    case CASE_BONUS_BOMBE:
+      return "bomb";
+    case CASE_BONUS_PUISSANCE:
+      return "power";
+    case CASE_BONUS_DEPLACEMENT:
+      return "move";
+    default:
+      return nullptr;
   }
 }
 
@@ -24,27 +30,34 @@ json event_json(const Match& match, const Event& e) {
   const int y = g.y_of(e.cell);
   switch (e.kind) {
     case EventKind::kMove:
-      return {{"type", "move"}, {"player", e.player}, {"from", cell_json(g, e.other)}, {"to", cell_json(g, e.cell)},
+      return {{"type", "move"},
+              {"player", e.player},
+              {"from", cell_json(g, e.other)},
+              {"to", cell_json(g, e.cell)},
               {"steps", e.value}};
     case EventKind::kDrop:
       return {{"type", "drop"}, {"player", e.player}, {"x", x}, {"y", y}, {"power", e.value}};
     case EventKind::kExplosion:
-      return {{"type", "explosion"}, {"owner", e.player}, {"x", x}, {"y", y}, {"power", e.value},
-              {"chained", e.other == 1}};
+      return {{"type", "explosion"}, {"owner", e.player},      {"x", x}, {"y", y},
+              {"power", e.value},    {"chained", e.other == 1}};
     case EventKind::kBonusTaken:
-      return {{"type", "bonus_taken"}, {"player", e.player}, {"x", x}, {"y", y}, {"code", e.value},
-              {"bonus", bonus_name(e.value)}};
+      return {{"type", "bonus_taken"}, {"player", e.player},          {"x", x}, {"y", y},
+              {"code", e.value},       {"bonus", bonus_name(e.value)}};
     case EventKind::kBlockDestroyed: {
       const char* revealed = bonus_name(e.value);
-      return {{"type", "block_destroyed"}, {"by", e.player}, {"x", x}, {"y", y},
-              {"revealed", revealed == nullptr ? json(nullptr) : json(revealed)}, {"revealed_code", e.value}};
+      return {{"type", "block_destroyed"},
+              {"by", e.player},
+              {"x", x},
+              {"y", y},
+              {"revealed", revealed == nullptr ? json(nullptr) : json(revealed)},
+              {"revealed_code", e.value}};
     }
     case EventKind::kBonusDestroyed:
-      return {{"type", "bonus_destroyed"}, {"by", e.player}, {"x", x}, {"y", y}, {"code", e.value},
+      return {{"type", "bonus_destroyed"},   {"by", e.player}, {"x", x}, {"y", y}, {"code", e.value},
               {"bonus", bonus_name(e.value)}};
     case EventKind::kDeath:
-      return {{"type", "death"}, {"player", e.player}, {"x", x}, {"y", y}, {"killer", e.other},
-              {"suicide", e.other == e.player}};
+      return {{"type", "death"}, {"player", e.player}, {"x", x},
+              {"y", y},          {"killer", e.other},  {"suicide", e.other == e.player}};
     case EventKind::kForfeit: {
       const auto& reason = match.seat(e.player).forfeit_reason();
       return {{"type", "forfeit"}, {"player", e.player}, {"x", x}, {"y", y}, {"reason", reason ? *reason : ""}};
@@ -78,15 +91,16 @@ json state_json(const Match& match, bool with_events) {
   }
   json bombs = json::array();
   for (const Bomb& b : g.bombs()) {
-    bombs.push_back({{"x", g.x_of(b.cell)}, {"y", g.y_of(b.cell)}, {"fuse", b.fuse}, {"power", b.power},
-                     {"owner", b.owner}});
+    bombs.push_back(
+        {{"x", g.x_of(b.cell)}, {"y", g.y_of(b.cell)}, {"fuse", b.fuse}, {"power", b.power}, {"owner", b.owner}});
   }
   json events = json::array();
   if (with_events) {
     for (const Event& e : g.events()) events.push_back(event_json(match, e));
   }
-  return {{"type", "round"}, {"round", with_events ? g.round() : 0}, {"cells", std::move(cells)},
-          {"players", std::move(players)}, {"bombs", std::move(bombs)}, {"events", std::move(events)}};
+  return {{"type", "round"},           {"round", with_events ? g.round() : 0},
+          {"cells", std::move(cells)}, {"players", std::move(players)},
+          {"bombs", std::move(bombs)}, {"events", std::move(events)}};
 }
 
 }  // namespace
@@ -96,7 +110,7 @@ void JsonLinesLog::on_start(const Match& match) {
   const GameConfig& c = g.config();
   json seats = json::array();
   for (int p = 0; p < match.seat_count(); ++p) {
-    seats.push_back({{"index", p}, {"label", match.seat(p).label()}, {"kind", match.seat(p).kind()}});
+    seats.push_back({{"index", p}, {"label", printable(match.seat(p).label())}, {"kind", match.seat(p).kind()}});
   }
   const json header = {{"type", "header"},
                        {"format", 1},
@@ -134,7 +148,9 @@ void JsonLinesLog::on_end(const Match&, const Standings& s) {
                      {"killer", x.killer >= 0 ? json(x.killer) : json(nullptr)},
                      {"fate", fate_text(s, x)},
                      {"turn_ms_mean", x.timed_turns > 0 ? json(x.mean_turn_ms) : json(nullptr)},
-                     {"turn_ms_max", x.timed_turns > 0 ? json(x.max_turn_ms) : json(nullptr)}});
+                     {"turn_ms_max", x.timed_turns > 0 ? json(x.max_turn_ms) : json(nullptr)},
+                     {"cpu_ms_total", x.cpu_known ? json(x.cpu_total_ms) : json(nullptr)},
+                     {"cpu_ms_max", x.cpu_known ? json(x.max_cpu_ms) : json(nullptr)}});
   }
   const json final_record = {{"type", "final"},
                              {"rounds", s.rounds},

@@ -19,13 +19,20 @@ constexpr bool is_action(int slot) { return slot == IA_SLOT_ALLER_XY || slot == 
 
 class PlayerPort {
  public:
-  PlayerPort(Game& game, int player) : game_(&game), player_(player) {}
+  // Game actions belong to a turn: before round 1 (init_ia) a port answers
+  // the queries but refuses aller_xy and poser_bombe (0, nothing changes).
+  enum class Actions { kAllowed, kRefused };
+
+  PlayerPort(Game& game, int player, Actions actions = Actions::kAllowed)
+      : game_(&game), player_(player), actions_(actions) {}
 
   Game& game() const { return *game_; }
   int player() const { return player_; }
 
   std::int32_t contenu_case(std::int32_t x, std::int32_t y) const { return game_->content_code(x, y); }
-  std::int32_t aller_xy(std::int32_t x, std::int32_t y) const { return game_->move_to(player_, x, y) ? 1 : 0; }
+  std::int32_t aller_xy(std::int32_t x, std::int32_t y) const {
+    return actions_ == Actions::kAllowed && game_->move_to(player_, x, y) ? 1 : 0;
+  }
   std::int32_t distance(std::int32_t x, std::int32_t y) const { return game_->distance(player_, x, y); }
   std::int32_t puissance_bombe(std::int32_t x, std::int32_t y) const {
     const Bomb* b = bomb(x, y);
@@ -36,7 +43,7 @@ class PlayerPort {
     return b == nullptr ? 0 : b->fuse;
   }
   std::int32_t peut_poser_bombe() const { return game_->can_drop(player_) ? 1 : 0; }
-  std::int32_t poser_bombe() const { return game_->drop(player_) ? 1 : 0; }
+  std::int32_t poser_bombe() const { return actions_ == Actions::kAllowed && game_->drop(player_) ? 1 : 0; }
   std::int32_t mon_id() const { return player_; }
   std::int32_t nombre_joueurs() const { return game_->player_count(); }
   std::int32_t nombre_joueurs_lice() const { return game_->alive_count(); }
@@ -59,6 +66,7 @@ class PlayerPort {
 
   Game* game_;
   int player_;
+  Actions actions_;
 };
 
 }  // namespace arena

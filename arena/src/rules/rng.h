@@ -22,9 +22,7 @@ class Rng {
 
   // A value in [0, bound) for bound >= 1 (multiply-shift; the bias is far
   // below anything a game could notice).
-  std::uint32_t below(std::uint32_t bound) {
-    return static_cast<std::uint32_t>(((next() >> 32) * bound) >> 32);
-  }
+  std::uint32_t below(std::uint32_t bound) { return static_cast<std::uint32_t>(((next() >> 32) * bound) >> 32); }
 
   int below(int bound) { return static_cast<int>(below(static_cast<std::uint32_t>(bound))); }
 

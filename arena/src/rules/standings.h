@@ -25,6 +25,12 @@ struct SeatStanding {
   long long timed_turns = 0;
   double mean_turn_ms = 0;
   double max_turn_ms = 0;
+  // Processor time, where the arena can read the seat's clock: the whole,
+  // per turn played on average, and the most one turn added.
+  bool cpu_known = false;
+  double cpu_total_ms = 0;
+  double mean_cpu_ms = 0;
+  double max_cpu_ms = 0;
 };
 
 struct Standings {

@@ -40,8 +40,8 @@ TEST(EstimateFromCounts, NoNanAndInfinitiesOnlyAtTheEdges) {
           continue;
         }
         ASSERT_TRUE(estimate.has_value());
-        for (double value : {estimate->score, estimate->variance, estimate->elo, estimate->elo_low,
-                             estimate->elo_high, estimate->error_95})
+        for (double value : {estimate->score, estimate->variance, estimate->elo, estimate->elo_low, estimate->elo_high,
+                             estimate->error_95})
           EXPECT_FALSE(std::isnan(value));
         EXPECT_EQ(estimate->elo_is_finite(), l + d > 0 && w + d > 0);
         EXPECT_EQ(estimate->error_is_finite(), std::isfinite(estimate->elo_low) && std::isfinite(estimate->elo_high));

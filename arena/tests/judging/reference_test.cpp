@@ -103,8 +103,7 @@ TEST(Reference, SprtLlrBoundsAndState) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const json& c = cases[i];
     const std::string what = "sprt case " + std::to_string(i);
-    const SprtResult result =
-        sprt_result(c["scores"].get<std::vector<double>>(), parameters_of(c["parameters"]));
+    const SprtResult result = sprt_result(c["scores"].get<std::vector<double>>(), parameters_of(c["parameters"]));
     expect_value(c["llr"], result.llr, what + " llr");
     expect_value(c["lower"], result.bounds.lower, what + " lower");
     expect_value(c["upper"], result.bounds.upper, what + " upper");

@@ -65,8 +65,8 @@ TEST(SprtParameters, BadTextSaysWhatIsWrong) {
 }
 
 TEST(SprtParameters, FormattedTextParsesBackExactly) {
-  for (const SprtParameters p : {SprtParameters{}, SprtParameters{-1.5, 0.1, 0.025, 0.2},
-                                 SprtParameters{0.1 + 0.2, 1.0 / 3.0, 1e-7, 0.3}}) {
+  for (const SprtParameters p :
+       {SprtParameters{}, SprtParameters{-1.5, 0.1, 0.025, 0.2}, SprtParameters{0.1 + 0.2, 1.0 / 3.0, 1e-7, 0.3}}) {
     EXPECT_EQ(parse_sprt_parameters(format_sprt_parameters(p)), p) << format_sprt_parameters(p);
   }
   EXPECT_EQ(format_sprt_parameters({}), "elo0=0,elo1=5,alpha=0.05,beta=0.05");
@@ -80,8 +80,8 @@ TEST(Sprt, BoundsOfTheDefaults) {
 
 // No spread to weigh the mean against: the test goes on, whatever the mean.
 TEST(Sprt, NoGroupsOrNoSpreadContinues) {
-  for (const std::vector<double>& groups : {std::vector<double>{}, std::vector<double>{0.5},
-                                            std::vector<double>(50, 1.0), std::vector<double>(50, 0.0)}) {
+  for (const std::vector<double>& groups :
+       {std::vector<double>{}, std::vector<double>{0.5}, std::vector<double>(50, 1.0), std::vector<double>(50, 0.0)}) {
     const SprtResult result = sprt_result(groups, {});
     EXPECT_EQ(result.llr, 0.0);
     EXPECT_EQ(result.state, SprtState::kContinue);

@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "rules/errors.h"
+#include "rules/printable.h"
 
 namespace arena::app {
 
@@ -20,17 +21,17 @@ int run_command(const ParseOutcome& parsed, const std::function<int()>& run) {
     if (parsed.exit_code == 0) {
       print(stdout, parsed.message);
     } else {
-      print(stderr, "arena: error: " + parsed.message + "\n");
+      print(stderr, "arena: error: " + printable(parsed.message) + "\n");
     }
     return parsed.exit_code;
   }
   try {
     return run();
   } catch (const SetupError& e) {
-    print(stderr, std::string("arena: error: ") + e.what() + "\n");
+    print(stderr, "arena: error: " + printable(e.what()) + "\n");
     return 2;
   } catch (const std::exception& e) {
-    print(stderr, std::string("arena: internal error: ") + e.what() + "\n");
+    print(stderr, "arena: internal error: " + printable(e.what()) + "\n");
     return 1;
   }
 }

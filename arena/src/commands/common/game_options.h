@@ -3,6 +3,7 @@
 // them where its help lists them and reads them back the same way.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -21,6 +22,7 @@ struct SeatSpec {
   enum class Kind { kDefaultLibrary, kLibrary, kBot, kHuman } kind = Kind::kBot;
   std::string bot;                // kBot
   std::filesystem::path library;  // kLibrary
+  std::string name;               // kLibrary: the NAME of ai:NAME=PATH, else empty
 };
 
 struct ParseOutcome {
@@ -29,7 +31,9 @@ struct ParseOutcome {
   std::string message;  // help text or the one-line error
 };
 
-// "ai", "ai:PATH", "human" or a bot name; empty error when it parses.
+// "ai", "ai:PATH", "ai:NAME=PATH", "human" or a bot name; empty error when
+// it parses. NAME is letters, digits and . _ - + only, so a path with '=' in
+// it still reads as a path.
 std::string parse_seat(const std::string& text, SeatSpec& seat);
 
 // What a match and a tournament both take from the command line.
@@ -42,10 +46,19 @@ struct GameOptions {
   // the arena's own process.
   bool in_process = false;
   double turn_limit_s = 5;
+  double time_bank_s = 0;
   int trace_limit_mb = 64;
+  int memory_limit_mb = 1024;  // per library seat; 0: none
+  bool no_sandbox = false;
+  bool sandbox_report = false;
+  // --library-seed: after init_ia, each library seat's generator is reseeded
+  // from the match seed and its seat (SeatFactory), unless the clock's seed
+  // is kept.
+  bool library_seed_from_clock = false;
 };
 
-// How the library seats are played: --in-process, --turn-limit, --trace-limit.
+// How the library seats are played: --in-process, --turn-limit, --time-bank,
+// --trace-limit, --memory-limit, --no-sandbox.
 LibrarySeatSettings library_seat_settings(const GameOptions& options);
 
 // --seat and --library as typed; parse_game_command_line reads them.
@@ -60,14 +73,20 @@ void add_seat_options(CLI::App& app, SeatArguments& arguments, const std::string
 void add_board_size_options(CLI::App& app, GameConfig& game);
 // -m/--moves, --blocks and --bonuses.
 void add_board_fill_options(CLI::App& app, GameConfig& game);
-// --turn-limit and --trace-limit (--in-process is worded by each command).
+// --seed into `seed`: decimal digits only, 0 to 2^64 - 1 (no sign, no
+// wrapping past the top).
+void add_seed_option(CLI::App& app, std::uint64_t& seed, const std::string& help);
+
+// --turn-limit, --time-bank, --trace-limit, --memory-limit, --no-sandbox,
+// --sandbox-report and --library-seed (--in-process is worded by each
+// command).
 void add_library_limit_options(CLI::App& app, GameOptions& options);
 
 // Parses argv, then reads the seats (ai,ai,greedy,random when none are
 // given), the library and the number of players into `options` and checks
 // the whole game. kExit with the help text (status 0) or the one-line error
 // (status 2); kRun when the command goes on.
-ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const* argv,
-                                     const SeatArguments& arguments, GameOptions& options);
+ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const* argv, const SeatArguments& arguments,
+                                     GameOptions& options);
 
 }  // namespace arena::app

@@ -2,6 +2,7 @@
 
 #include "commands/common/built_library.h"
 #include "commands/common/trace_folder.h"
+#include "hosting/library_seed.h"
 #include "hosting/serialized_seat.h"
 #include "rules/bots.h"
 #include "rules/errors.h"
@@ -11,31 +12,65 @@ namespace arena::app {
 
 namespace fs = std::filesystem;
 
+std::string seat_text(const SeatSpec& seat) {
+  switch (seat.kind) {
+    case SeatSpec::Kind::kDefaultLibrary:
+      return "ai";
+    case SeatSpec::Kind::kLibrary:
+      return "ai:" + (seat.name.empty() ? "" : seat.name + "=") + seat.library.generic_string();
+    case SeatSpec::Kind::kHuman:
+      return "human";
+    case SeatSpec::Kind::kBot:
+      break;
+  }
+  return seat.bot;
+}
+
 SeatFactory::SeatFactory(std::vector<SeatSpec> specs, std::optional<fs::path> default_library,
-                         LibrarySeatSettings library_settings)
+                         LibrarySeatSettings library_settings, bool reseed_libraries)
     : specs_(std::move(specs)),
       default_library_(std::move(default_library)),
-      library_settings_(std::move(library_settings)) {}
+      library_settings_(std::move(library_settings)),
+      reseed_libraries_(reseed_libraries) {}
 
 SeatFactory SeatFactory::from_options(const GameOptions& options) {
   std::optional<fs::path> default_library = options.library;
   for (const SeatSpec& s : options.seats) {
     if (s.kind == SeatSpec::Kind::kDefaultLibrary && !default_library) default_library = built_library_file();
   }
-  return SeatFactory(options.seats, default_library, library_seat_settings(options));
+  return SeatFactory(options.seats, default_library, library_seat_settings(options), !options.library_seed_from_clock);
+}
+
+std::vector<std::string> SeatFactory::seat_names() const {
+  std::vector<std::string> names;
+  for (const SeatSpec& s : specs_) names.push_back(seat_text(s));
+  return names;
 }
 
 bool SeatFactory::has_libraries() const {
   for (const SeatSpec& s : specs_) {
-    if (s.kind == SeatSpec::Kind::kDefaultLibrary || s.kind == SeatSpec::Kind::kLibrary) return true;
+    if (is_library(s)) return true;
   }
   return false;
 }
 
+const fs::path& SeatFactory::library_file(const SeatSpec& seat) const {
+  if (seat.kind == SeatSpec::Kind::kLibrary) return seat.library;
+  if (!default_library_) throw SetupError("no library for the 'ai' seats");
+  return *default_library_;
+}
+
 std::vector<std::unique_ptr<Seat>> SeatFactory::make(std::uint64_t seed, const fs::path& trace_folder) const {
+  std::vector<std::size_t> in_order(specs_.size());
+  for (std::size_t i = 0; i < in_order.size(); ++i) in_order[i] = i;
+  return make(seed, trace_folder, in_order);
+}
+
+std::vector<std::unique_ptr<Seat>> SeatFactory::make(std::uint64_t seed, const fs::path& trace_folder,
+                                                     const std::vector<std::size_t>& spec_of_seat) const {
   std::vector<std::unique_ptr<Seat>> seats;
   for (std::size_t i = 0; i < specs_.size(); ++i) {
-    const SeatSpec& wanted = specs_[i];
+    const SeatSpec& wanted = specs_[spec_of_seat.at(i)];
     if (wanted.kind == SeatSpec::Kind::kBot) {
       seats.push_back(make_bot(wanted.bot, derive_seed(seed, 1 + i)));
       continue;
@@ -45,12 +80,11 @@ std::vector<std::unique_ptr<Seat>> SeatFactory::make(std::uint64_t seed, const f
       seats.push_back(human_seat_());
       continue;
     }
-    if (wanted.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_) {
-      throw SetupError("no library for the 'ai' seats");
-    }
+    const fs::path& library = library_file(wanted);
     create_folder(trace_folder);
-    const fs::path& library = wanted.kind == SeatSpec::Kind::kLibrary ? wanted.library : *default_library_;
-    std::unique_ptr<Seat> seat = make_library_seat(library, seat_trace_file(trace_folder, i), library_settings_);
+    LibrarySeatSettings settings = library_settings_;
+    if (reseed_libraries_) settings.generator_seed = library_generator_seed(seed, static_cast<int>(i));
+    std::unique_ptr<Seat> seat = make_library_seat(library, seat_trace_file(trace_folder, i), settings);
     if (library_settings_.in_process) seat = std::make_unique<SerializedSeat>(std::move(seat));
     seats.push_back(std::move(seat));
   }

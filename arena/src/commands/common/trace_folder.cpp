@@ -3,6 +3,7 @@
 #include <system_error>
 #include <utility>
 
+#include "hosting/platform.h"
 #include "rules/errors.h"
 
 namespace arena::app {
@@ -18,17 +19,17 @@ void create_folder(const fs::path& folder) {
   }
 }
 
-TraceFolder::TraceFolder(const std::optional<fs::path>& given, const std::string& default_name, bool remove_when_done) {
+TraceFolder::TraceFolder(const std::optional<fs::path>& given, const std::string& prefix, bool keep) {
   if (given) {
     path_ = *given;
-  } else {
-    std::error_code error;
-    path_ = fs::temp_directory_path(error);
-    if (error) path_ = fs::current_path();
-    path_ /= default_name;
+    create_folder(path_);
+    return;
   }
-  create_folder(path_);
-  remove_when_done_ = remove_when_done;
+  std::error_code error;
+  fs::path parent = fs::temp_directory_path(error);
+  if (error) parent = fs::current_path();
+  path_ = platform::make_private_folder(parent, prefix);
+  remove_when_done_ = !keep;
 }
 
 TraceFolder::~TraceFolder() { remove(); }

@@ -22,12 +22,13 @@ class TraceFolder {
  public:
   // No folder: a command without library seats.
   TraceFolder() = default;
-  // The folder given on the command line, else `default_name` in the
-  // temporary folder (or the current one when there is none), created if
-  // need be. With `remove_when_done` it goes, with what it holds, when this
-  // object does, even after a failure.
-  TraceFolder(const std::optional<std::filesystem::path>& given, const std::string& default_name,
-              bool remove_when_done);
+  // The folder given on the command line (created if need be, never
+  // removed), else a new private folder `<prefix><random>` in the temporary
+  // folder (the current one when there is none), one per run, that no other
+  // run shares. Unless `keep`, that private folder goes with what it holds
+  // when this object does, even after a failure. Throws SetupError when the
+  // folder cannot be made.
+  TraceFolder(const std::optional<std::filesystem::path>& given, const std::string& prefix, bool keep);
   ~TraceFolder();
   TraceFolder(TraceFolder&& other) noexcept;
   TraceFolder& operator=(TraceFolder&& other) noexcept;
@@ -36,6 +37,8 @@ class TraceFolder {
 
   // Empty for no folder.
   const std::filesystem::path& path() const { return path_; }
+  // False when the folder goes with this object.
+  bool kept() const { return !remove_when_done_; }
 
  private:
   void remove();

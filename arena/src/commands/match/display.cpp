@@ -31,15 +31,24 @@ std::string round_line(const Match& match) {
   std::string deaths;
   for (const Event& e : g.events()) {
     switch (e.kind) {
-      case EventKind::kDrop: ++drops; break;
-      case EventKind::kBlockDestroyed: ++blocks; break;
-      case EventKind::kBonusTaken: ++bonuses; break;
+      case EventKind::kDrop:
+        ++drops;
+        break;
+      case EventKind::kBlockDestroyed:
+        ++blocks;
+        break;
+      case EventKind::kBonusTaken:
+        ++bonuses;
+        break;
       case EventKind::kDeath:
         deaths += "; P" + std::to_string(e.player) +
                   (e.other == e.player ? " killed by its own bomb" : " killed by P" + std::to_string(e.other));
         break;
-      case EventKind::kForfeit: deaths += "; P" + std::to_string(e.player) + " forfeited"; break;
-      default: break;
+      case EventKind::kForfeit:
+        deaths += "; P" + std::to_string(e.player) + " forfeited";
+        break;
+      default:
+        break;
     }
   }
   if (drops > 0) line += "; dropped " + std::to_string(drops);

@@ -14,11 +14,15 @@ std::string refusal(const PlayerPort& port, int x, int y) {
   const std::string cell = cell_text(x, y);
   if (port.deplacements_restants() <= 0) return "no moves left this turn (Enter ends it)";
   switch (port.contenu_case(x, y)) {
-    case CASE_MUR: return "cannot go to " + cell + ": a wall";
-    case CASE_BLOC: return "cannot go to " + cell + ": a block";
+    case CASE_MUR:
+      return "cannot go to " + cell + ": a wall";
+    case CASE_BLOC:
+      return "cannot go to " + cell + ": a block";
     case CASE_BOMBE:
-    case CASE_BOMBE_JOUEUR: return "cannot go to " + cell + ": a bomb";
-    default: return "cannot go to " + cell;
+    case CASE_BOMBE_JOUEUR:
+      return "cannot go to " + cell + ": a bomb";
+    default:
+      return "cannot go to " + cell;
   }
 }
 
@@ -28,7 +32,7 @@ HumanSeat::HumanSeat(terminal::KeySource& keys, HumanDisplay& display, StopReque
                      std::optional<std::chrono::milliseconds> time_limit)
     : keys_(keys), display_(display), stop_(stop), time_limit_(time_limit) {}
 
-std::optional<std::chrono::nanoseconds> HumanSeat::play_turn(PlayerPort& port) {
+void HumanSeat::play_turn(PlayerPort& port) {
   using Clock = std::chrono::steady_clock;
   const Clock::time_point deadline = time_limit_ ? Clock::now() + *time_limit_ : Clock::time_point::max();
   std::string message;
@@ -53,29 +57,46 @@ std::optional<std::chrono::nanoseconds> HumanSeat::play_turn(PlayerPort& port) {
     if (key && !act(port, *key, message)) break;
   }
   display_.turn_over();
-  return std::nullopt;
 }
 
 bool HumanSeat::act(PlayerPort& port, const Key& key, std::string& message) {
   int dx = 0;
   int dy = 0;
   switch (key.kind) {
-    case Key::Kind::kUp: dx = -1; break;
-    case Key::Kind::kDown: dx = 1; break;
-    case Key::Kind::kLeft: dy = -1; break;
-    case Key::Kind::kRight: dy = 1; break;
-    case Key::Kind::kEnter: return false;
+    case Key::Kind::kUp:
+      dx = -1;
+      break;
+    case Key::Kind::kDown:
+      dx = 1;
+      break;
+    case Key::Kind::kLeft:
+      dy = -1;
+      break;
+    case Key::Kind::kRight:
+      dy = 1;
+      break;
+    case Key::Kind::kEnter:
+      return false;
     case Key::Kind::kInterrupt:
       stop_.requested = true;
       stop_.interrupted = true;
       return false;
-    case Key::Kind::kEscape: return true;
+    case Key::Kind::kEscape:
+      return true;
     case Key::Kind::kChar:
       switch (key.ch) {
-        case 'k': dx = -1; break;
-        case 'j': dx = 1; break;
-        case 'h': dy = -1; break;
-        case 'l': dy = 1; break;
+        case 'k':
+          dx = -1;
+          break;
+        case 'j':
+          dx = 1;
+          break;
+        case 'h':
+          dy = -1;
+          break;
+        case 'l':
+          dy = 1;
+          break;
         case 'b': {
           const int x = port.position_x(port.player());
           const int y = port.position_y(port.player());

@@ -21,8 +21,8 @@ struct HumanTurn {
   int y = 0;
   int moves_left = 0;
   int bombs_left = 0;
-  std::string message;                 // what the last key did, or why it was refused
-  std::optional<int> seconds_left;     // with --human-time-limit
+  std::string message;              // what the last key did, or why it was refused
+  std::optional<int> seconds_left;  // with --human-time-limit
 };
 
 class HumanDisplay {
@@ -41,7 +41,7 @@ class HumanSeat final : public Seat {
   std::string label() const override { return "human"; }
   std::string kind() const override { return "human"; }
   void start(PlayerPort&) override {}
-  std::optional<std::chrono::nanoseconds> play_turn(PlayerPort& port) override;
+  void play_turn(PlayerPort& port) override;
 
  private:
   // Handles one key; false when the turn is over.

@@ -4,8 +4,10 @@
 #include <array>
 #include <chrono>
 #include <string_view>
+#include <vector>
 
 #include "commands/match/display.h"
+#include "rules/printable.h"
 
 namespace arena::app {
 namespace {
@@ -23,8 +25,8 @@ constexpr const char* kBombStyle = "\x1b[1;97;41m";
 constexpr const char* kDeadStyle = "\x1b[2;37m";
 constexpr const char* kBoldStyle = "\x1b[1m";
 constexpr std::array<const char*, kMaxPlayers> kSeatStyles = {"\x1b[1;94m", "\x1b[1;95m", "\x1b[1;92m", "\x1b[1;93m"};
-constexpr std::array<const char*, kMaxPlayers> kSeatOnBombStyles = {"\x1b[1;94;41m", "\x1b[1;95;41m",
-                                                                    "\x1b[1;92;41m", "\x1b[1;93;41m"};
+constexpr std::array<const char*, kMaxPlayers> kSeatOnBombStyles = {"\x1b[1;94;41m", "\x1b[1;95;41m", "\x1b[1;92;41m",
+                                                                    "\x1b[1;93;41m"};
 
 // One screen line, clipped at the terminal's width, colour codes aside.
 class Line {
@@ -69,10 +71,14 @@ const char* style_of(const Game& g, int cell) {
   }
   if (g.fire(cell)) return kFireStyle;
   switch (g.terrain(cell)) {
-    case Terrain::kWall: return kWallStyle;
-    case Terrain::kBlock: return kBlockStyle;
-    case Terrain::kEmpty: return nullptr;
-    default: return kBonusStyle;
+    case Terrain::kWall:
+      return kWallStyle;
+    case Terrain::kBlock:
+      return kBlockStyle;
+    case Terrain::kEmpty:
+      return nullptr;
+    default:
+      return kBonusStyle;
   }
 }
 
@@ -104,8 +110,8 @@ std::string player_state(const Match& match, int p) {
   } else {
     how = "killed by " + seat_name(s.killer);
   }
-  return "dead in round " + std::to_string(s.death_round) + " at " + at_cell(g, s.cell) + " (x" +
-         std::to_string(p) + " on the board): " + how;
+  return "dead in round " + std::to_string(s.death_round) + " at " + at_cell(g, s.cell) + " (x" + std::to_string(p) +
+         " on the board): " + how;
 }
 
 }  // namespace
@@ -124,24 +130,33 @@ std::string cell_text(const Game& g, int cell) {
   }
   if (g.fire(cell)) return "~~~";
   switch (g.terrain(cell)) {
-    case Terrain::kWall: return "###";
-    case Terrain::kBlock: return "[ ]";
-    case Terrain::kBonusBomb: return "+b ";
-    case Terrain::kBonusPower: return "+p ";
-    case Terrain::kBonusMove: return "+m ";
-    case Terrain::kEmpty: break;
+    case Terrain::kWall:
+      return "###";
+    case Terrain::kBlock:
+      return "[ ]";
+    case Terrain::kBonusBomb:
+      return "+b ";
+    case Terrain::kBonusPower:
+      return "+p ";
+    case Terrain::kBonusMove:
+      return "+m ";
+    case Terrain::kEmpty:
+      break;
   }
   return "   ";
 }
 
-std::vector<std::string> render_frame(const Match& match, const ViewState& state, terminal::Size size,
-                                      bool colour) {
-  const Game& g = match.game();
-  const int columns = std::max(size.columns, 1);
-  std::vector<std::string> lines;
-  auto line = [&] { return Line(columns, colour); };
+namespace {
 
-  Line header = line();
+// The width and colouring every line of a frame shares.
+struct Frame {
+  int columns;
+  bool colour;
+  Line line() const { return Line(columns, colour); }
+};
+
+std::string header_line(const Game& g, const ViewState& state, const Frame& frame) {
+  Line header = frame.line();
   header.add("Round " + std::to_string(g.round()) + " of " + std::to_string(g.round_limit()), kBoldStyle);
   if (!state.end_line.empty()) {
     header.add("   " + state.end_line);
@@ -152,72 +167,83 @@ std::vector<std::string> render_frame(const Match& match, const ViewState& state
   } else {
     header.add("   playing, " + std::to_string(state.delay_ms) + " ms between rounds");
   }
-  lines.push_back(header.take());
+  return header.take();
+}
 
-  // Board: x down the left side, y across the top, three columns a cell.
+// Board: x down the left side, y across the top, three columns a cell.
+void append_board(std::vector<std::string>& lines, const Game& g, terminal::Size size, const Frame& frame) {
   const int board_columns = 3 + 3 * g.width();
   const int board_rows = 1 + g.height();
-  if (columns < board_columns || size.rows < 1 + board_rows) {
+  if (frame.columns < board_columns || size.rows < 1 + board_rows) {
     // Short lines, so a narrow terminal still shows most of it.
-    lines.push_back(line().add("Board too large for this terminal:", kBoldStyle).take());
-    lines.push_back(line()
+    lines.push_back(frame.line().add("Board too large for this terminal:", kBoldStyle).take());
+    lines.push_back(frame.line()
                         .add("needs " + std::to_string(board_columns) + " x " + std::to_string(1 + board_rows) +
                              ", has " + std::to_string(size.columns) + " x " + std::to_string(size.rows) +
                              " (columns x rows).")
                         .take());
-    lines.push_back(line().add("Enlarge the window or use --height/--width.").take());
-  } else {
-    Line ruler = line();
-    ruler.add("   ");
-    for (int y = 0; y < g.width(); ++y) ruler.add(pad(std::to_string(y), 3));
-    lines.push_back(ruler.take());
-    for (int x = 0; x < g.height(); ++x) {
-      Line row = line();
-      const std::string label = std::to_string(x);
-      row.add(std::string(2 - std::min<std::size_t>(label.size(), 2), ' ') + label + " ");
-      for (int y = 0; y < g.width(); ++y) {
-        const int cell = g.index(x, y);
-        row.add(cell_text(g, cell), style_of(g, cell));
-      }
-      lines.push_back(row.take());
+    lines.push_back(frame.line().add("Enlarge the window or use --height/--width.").take());
+    return;
+  }
+  Line ruler = frame.line();
+  ruler.add("   ");
+  for (int y = 0; y < g.width(); ++y) ruler.add(pad(std::to_string(y), 3));
+  lines.push_back(ruler.take());
+  for (int x = 0; x < g.height(); ++x) {
+    Line row = frame.line();
+    const std::string label = std::to_string(x);
+    row.add(std::string(2 - std::min<std::size_t>(label.size(), 2), ' ') + label + " ");
+    for (int y = 0; y < g.width(); ++y) {
+      const int cell = g.index(x, y);
+      row.add(cell_text(g, cell), style_of(g, cell));
     }
+    lines.push_back(row.take());
   }
+}
 
-  if (state.human) {
-    const HumanTurn& h = *state.human;
-    Line turn = line();
-    turn.add(seat_name(h.player), kSeatStyles[static_cast<std::size_t>(h.player)]);
-    turn.add(", your turn at (" + std::to_string(h.x) + ", " + std::to_string(h.y) +
-                 "): " + std::to_string(h.moves_left) + (h.moves_left == 1 ? " move" : " moves") + " left, " +
-                 std::to_string(h.bombs_left) + (h.bombs_left == 1 ? " bomb" : " bombs") + " left",
-             kBoldStyle);
-    if (h.seconds_left) turn.add(", " + std::to_string(*h.seconds_left) + " s left");
-    lines.push_back(turn.take());
-    lines.push_back(line()
-                        .add("arrows or h j k l: one cell (up/k: x-1, down/j: x+1, left/h: y-1, right/l: y+1)  "
-                             "b: bomb  Enter: end the turn  q: quit")
-                        .take());
-    lines.push_back(line().add(h.message).take());
-  }
+void append_human_turn(std::vector<std::string>& lines, const HumanTurn& h, const Frame& frame) {
+  Line turn = frame.line();
+  turn.add(seat_name(h.player), kSeatStyles[static_cast<std::size_t>(h.player)]);
+  turn.add(", your turn at (" + std::to_string(h.x) + ", " + std::to_string(h.y) +
+               "): " + std::to_string(h.moves_left) + (h.moves_left == 1 ? " move" : " moves") + " left, " +
+               std::to_string(h.bombs_left) + (h.bombs_left == 1 ? " bomb" : " bombs") + " left",
+           kBoldStyle);
+  if (h.seconds_left) turn.add(", " + std::to_string(*h.seconds_left) + " s left");
+  lines.push_back(turn.take());
+  lines.push_back(frame.line()
+                      .add("arrows or h j k l: one cell (up/k: x-1, down/j: x+1, left/h: y-1, right/l: y+1)  "
+                           "b: bomb  Enter: end the turn  q: quit")
+                      .take());
+  lines.push_back(frame.line().add(h.message).take());
+}
 
+void append_players(std::vector<std::string>& lines, const Match& match, const Frame& frame) {
+  // Labels come from outside (library file names): escaped, so no control
+  // character reaches the terminal.
+  std::vector<std::string> labels;
   std::size_t label_width = 6;
-  for (int p = 0; p < match.seat_count(); ++p) label_width = std::max(label_width, match.seat(p).label().size());
   for (int p = 0; p < match.seat_count(); ++p) {
-    Line player = line();
+    labels.push_back(printable(match.seat(p).label()));
+    label_width = std::max(label_width, labels.back().size());
+  }
+  for (int p = 0; p < match.seat_count(); ++p) {
+    Line player = frame.line();
     player.add(seat_name(p), kSeatStyles[static_cast<std::size_t>(p)]);
-    player.add(" " + pad(match.seat(p).label(), label_width + 2) + player_state(match, p),
-               g.player(p).alive ? nullptr : kDeadStyle);
+    player.add(" " + pad(labels[static_cast<std::size_t>(p)], label_width + 2) + player_state(match, p),
+               match.game().player(p).alive ? nullptr : kDeadStyle);
     lines.push_back(player.take());
   }
+}
 
-  Line legend1 = line();
+void append_legend(std::vector<std::string>& lines, const Frame& frame) {
+  Line legend1 = frame.line();
   legend1.add("Legend: ");
   legend1.add("###", kWallStyle).add(" wall  ");
   legend1.add("[ ]", kBlockStyle).add(" block  ");
   legend1.add("+b +p +m", kBonusStyle).add(" bonus: bomb, power, move  ");
   legend1.add("~~~", kFireStyle).add(" fire");
   lines.push_back(legend1.take());
-  Line legend2 = line();
+  Line legend2 = frame.line();
   legend2.add("        ");
   legend2.add("P1", kSeatStyles[1]).add(" player 1  ");
   legend2.add("P1*", kSeatOnBombStyles[1]).add(" on a bomb  ");
@@ -225,9 +251,10 @@ std::vector<std::string> render_frame(const Match& match, const ViewState& state
   legend2.add("(3)", kBombStyle).add(" bomb, 3 rounds left  ");
   legend2.add("x1", kDeadStyle).add(" where player 1 died");
   lines.push_back(legend2.take());
+}
 
-  lines.push_back(line().add(state.last_line).take());
-  Line keys = line();
+std::string keys_line(const ViewState& state, const Frame& frame) {
+  Line keys = frame.line();
   if (!state.end_line.empty()) {
     keys.add(state.keys ? "Press a key to leave and see the standings." : "");
   } else if (!state.keys) {
@@ -235,9 +262,36 @@ std::vector<std::string> render_frame(const Match& match, const ViewState& state
   } else if (!state.human) {
     keys.add("Keys: space pause/resume  n or → one round  + faster  - slower  q stop");
   }
-  lines.push_back(keys.take());
+  return keys.take();
+}
 
-  if (lines.size() > static_cast<std::size_t>(std::max(size.rows, 1))) lines.resize(static_cast<std::size_t>(std::max(size.rows, 1)));
+// What a key asks of the live view while the match plays.
+enum class KeyAction { kNone, kStop, kTogglePause, kStep, kFaster, kSlower };
+
+KeyAction action_of(const Key& key) {
+  if (key.is('q') || key.is('Q')) return KeyAction::kStop;
+  if (key.is(' ')) return KeyAction::kTogglePause;
+  if (key.is('n') || key.is('N') || key.kind == Key::Kind::kRight) return KeyAction::kStep;
+  if (key.is('+') || key.is('=')) return KeyAction::kFaster;
+  if (key.is('-') || key.is('_')) return KeyAction::kSlower;
+  return KeyAction::kNone;
+}
+
+}  // namespace
+
+std::vector<std::string> render_frame(const Match& match, const ViewState& state, terminal::Size size, bool colour) {
+  const Frame frame{std::max(size.columns, 1), colour};
+  std::vector<std::string> lines;
+  lines.push_back(header_line(match.game(), state, frame));
+  append_board(lines, match.game(), size, frame);
+  if (state.human) append_human_turn(lines, *state.human, frame);
+  append_players(lines, match, frame);
+  append_legend(lines, frame);
+  lines.push_back(frame.line().add(state.last_line).take());
+  lines.push_back(keys_line(state, frame));
+
+  if (lines.size() > static_cast<std::size_t>(std::max(size.rows, 1)))
+    lines.resize(static_cast<std::size_t>(std::max(size.rows, 1)));
   return lines;
 }
 
@@ -285,7 +339,8 @@ void LiveView::on_end(const Match& match, const Standings& standings) {
   match_ = &match;
   if (stop_.requested) return;
   state_.paused = false;
-  state_.end_line = standings.winner >= 0 ? "Match over: " + seat_name(standings.winner) + " wins" : "Match over: a draw";
+  state_.end_line =
+      standings.winner >= 0 ? "Match over: " + seat_name(standings.winner) + " wins" : "Match over: a draw";
   draw();
   if (state_.keys) wait(true);
 }
@@ -328,24 +383,29 @@ void LiveView::wait(bool until_any_key) {
       return;
     }
     if (until_any_key) return;
-    if (key->is('q') || key->is('Q')) {
-      stop_.requested = true;
-      return;
-    }
-    if (key->is(' ')) {
-      state_.paused = !state_.paused;
-      deadline = Clock::now() + std::chrono::milliseconds(state_.delay_ms);
-      draw();
-    } else if (key->is('n') || key->is('N') || key->kind == Key::Kind::kRight) {
-      step_ = true;
-      state_.paused = false;
-      return;
-    } else if (key->is('+') || key->is('=')) {
-      change_speed(1);
-      draw();
-    } else if (key->is('-') || key->is('_')) {
-      change_speed(-1);
-      draw();
+    switch (action_of(*key)) {
+      case KeyAction::kStop:
+        stop_.requested = true;
+        return;
+      case KeyAction::kTogglePause:
+        state_.paused = !state_.paused;
+        deadline = Clock::now() + std::chrono::milliseconds(state_.delay_ms);
+        draw();
+        break;
+      case KeyAction::kStep:
+        step_ = true;
+        state_.paused = false;
+        return;
+      case KeyAction::kFaster:
+        change_speed(1);
+        draw();
+        break;
+      case KeyAction::kSlower:
+        change_speed(-1);
+        draw();
+        break;
+      case KeyAction::kNone:
+        break;
     }
   }
 }

@@ -17,10 +17,10 @@ namespace arena::app {
 struct ViewState {
   bool paused = false;
   int delay_ms = 80;
-  bool keys = true;                 // keys are read (standard input is a terminal)
-  std::string last_line;            // what the last round did
-  std::string end_line;             // once the match is over
-  std::optional<HumanTurn> human;   // during a human's turn
+  bool keys = true;                // keys are read (standard input is a terminal)
+  std::string last_line;           // what the last round did
+  std::string end_line;            // once the match is over
+  std::optional<HumanTurn> human;  // during a human's turn
 };
 
 // The cell as drawn: three characters wide. "P2 " player 2, "P2*" player 2 on

@@ -1,16 +1,18 @@
 #include "commands/match/match_command.h"
 
 #include <cerrno>
-#include <csignal>
 #include <chrono>
+#include <cmath>
+#include <csignal>
 #include <cstdio>
-#include <optional>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "commands/common/command_runner.h"
+#include "commands/common/output_files.h"
 #include "commands/common/seat_factory.h"
 #include "commands/common/trace_folder.h"
 #include "commands/match/display.h"
@@ -18,12 +20,13 @@
 #include "commands/match/live_view.h"
 #include "commands/match/match_options.h"
 #include "commands/match/stop_request.h"
-#include "commands/terminal/terminal.h"
 #include "commands/replay/replay_command.h"
+#include "commands/terminal/terminal.h"
 #include "hosting/platform.h"
 #include "rules/errors.h"
 #include "rules/match.h"
 #include "rules/match_log.h"
+#include "rules/printable.h"
 
 namespace {
 
@@ -54,84 +57,117 @@ void check_human_terminal(const Options& options) {
   }
 }
 
+// Refuses a match log or replay page that would overwrite a library file.
+void refuse_outputs_over_libraries(const Options& options, const arena::app::SeatFactory& factory) {
+  std::vector<arena::app::NamedFile> inputs;
+  for (const SeatSpec& s : options.seats) {
+    if (arena::app::is_library(s)) inputs.push_back({"the library", factory.library_file(s)});
+  }
+  std::vector<arena::app::NamedFile> outputs;
+  if (options.log_file) outputs.push_back({"--log", *options.log_file});
+  if (options.replay_file) outputs.push_back({"--replay", *options.replay_file});
+  arena::app::refuse_outputs_over_inputs(inputs, outputs);
+}
+
+// What shows the match: the live view on a terminal (always with a human
+// seat, who must see the board), or a line per round.
+struct MatchDisplay {
+  arena::app::StopRequest stop;
+  std::optional<arena::terminal::Screen> screen;
+  std::unique_ptr<arena::app::LiveView> live_view;
+  std::unique_ptr<arena::MatchObserver> round_lines;
+};
+
+void open_display(const Options& options, bool humans, MatchDisplay& display) {
+  if (humans || (!options.quiet && arena::terminal::stdout_is_terminal())) {
+    display.screen.emplace(arena::terminal::stdin_is_terminal());
+    const bool colour = arena::terminal::colour_wanted();
+    display.live_view = std::make_unique<arena::app::LiveView>(*display.screen, display.stop,
+                                                               options.delay_ms < 0 ? 80 : options.delay_ms, colour);
+  } else if (!options.quiet) {
+    display.round_lines = std::make_unique<arena::app::RoundLines>(options.delay_ms < 0 ? 0 : options.delay_ms);
+  }
+}
+
+std::optional<std::chrono::milliseconds> human_time_limit(const Options& options) {
+  if (options.human_time_limit_s <= 0) return std::nullopt;
+  return std::chrono::milliseconds(static_cast<long long>(std::lround(options.human_time_limit_s * 1000.0)));
+}
+
+std::vector<std::string> library_trace_lines(const Options& options, const arena::app::TraceFolder& traces) {
+  std::vector<std::string> lines;
+  for (std::size_t i = 0; i < options.seats.size(); ++i) {
+    if (!arena::app::is_library(options.seats[i])) continue;
+    lines.push_back("  seat " + std::to_string(i) + ": " +
+                    arena::printable(arena::app::seat_trace_file(traces.path(), i).string()) + "\n");
+  }
+  return lines;
+}
+
+std::unique_ptr<arena::JsonLinesLog> open_match_log(const Options& options, std::ofstream& stream) {
+  if (!options.log_file) return nullptr;
+  errno = 0;
+  stream.open(*options.log_file, std::ios::binary | std::ios::trunc);
+  if (!stream) throw SetupError(arena::app::file_error("cannot write the match log", *options.log_file));
+  return std::make_unique<arena::JsonLinesLog>(stream);
+}
+
 int run(const Options& options) {
   arena::app::SeatFactory factory = arena::app::SeatFactory::from_options(options);
   bool humans = false;
   for (const SeatSpec& s : options.seats) humans = humans || s.kind == SeatSpec::Kind::kHuman;
   check_human_terminal(options);
-  const arena::app::TraceFolder traces = factory.has_libraries()
-                                             ? arena::app::TraceFolder(options.trace_dir, "arena-traces", false)
-                                             : arena::app::TraceFolder();
+  refuse_outputs_over_libraries(options, factory);
+  // The run's own private folder goes after the match unless --keep-traces.
+  const arena::app::TraceFolder traces =
+      factory.has_libraries() ? arena::app::TraceFolder(options.trace_dir, "arena-traces-", options.keep_traces)
+                              : arena::app::TraceFolder();
 
-  // The live view on a terminal (always with a human seat, who must see the
-  // board), or a line per round.
-  arena::app::StopRequest stop;
-  std::optional<arena::terminal::Screen> screen;
-  std::unique_ptr<arena::app::LiveView> live_view;
-  std::unique_ptr<arena::MatchObserver> round_lines;
-  if (humans || (!options.quiet && arena::terminal::stdout_is_terminal())) {
-    screen.emplace(arena::terminal::stdin_is_terminal());
-    const bool colour = arena::terminal::colour_wanted();
-    live_view = std::make_unique<arena::app::LiveView>(*screen, stop, options.delay_ms < 0 ? 80 : options.delay_ms,
-                                                       colour);
-  } else if (!options.quiet) {
-    round_lines = std::make_unique<arena::app::RoundLines>(options.delay_ms < 0 ? 0 : options.delay_ms);
-  }
-  std::optional<std::chrono::milliseconds> human_time_limit;
-  if (options.human_time_limit_s > 0) {
-    human_time_limit = std::chrono::milliseconds(static_cast<long long>(options.human_time_limit_s * 1000.0 + 0.5));
-  }
-  if (live_view) {
-    factory.set_human_seats([&] {
-      return std::make_unique<arena::app::HumanSeat>(*screen, *live_view, stop, human_time_limit);
+  MatchDisplay display;
+  open_display(options, humans, display);
+  if (display.live_view) {
+    factory.set_human_seats([&display, limit = human_time_limit(options)] {
+      return std::make_unique<arena::app::HumanSeat>(*display.screen, *display.live_view, display.stop, limit);
     });
   }
 
   std::vector<std::unique_ptr<arena::Seat>> seats = factory.make(options.game.seed, traces.path());
-  std::vector<std::string> trace_lines;
-  for (std::size_t i = 0; i < options.seats.size(); ++i) {
-    const SeatSpec::Kind kind = options.seats[i].kind;
-    if (kind != SeatSpec::Kind::kDefaultLibrary && kind != SeatSpec::Kind::kLibrary) continue;
-    trace_lines.push_back("  seat " + std::to_string(i) + ": " +
-                          arena::app::seat_trace_file(traces.path(), i).string() + "\n");
-  }
+  const std::vector<std::string> trace_lines = library_trace_lines(options, traces);
 
   arena::Match match(options.game, std::move(seats));
   std::ofstream log_stream;
-  std::unique_ptr<arena::JsonLinesLog> log;
-  if (options.log_file) {
-    errno = 0;
-    log_stream.open(*options.log_file, std::ios::binary | std::ios::trunc);
-    if (!log_stream) throw SetupError(arena::app::file_error("cannot write the match log", *options.log_file));
-    log = std::make_unique<arena::JsonLinesLog>(log_stream);
-    match.add_observer(*log);
-  }
+  const std::unique_ptr<arena::JsonLinesLog> log = open_match_log(options, log_stream);
+  if (log) match.add_observer(*log);
   std::unique_ptr<arena::replay::ReplayRecorder> replay;
   if (options.replay_file) {
     replay = std::make_unique<arena::replay::ReplayRecorder>(*options.replay_file, traces.path());
     match.add_observer(*replay);
   }
-  if (live_view) match.add_observer(*live_view);
-  if (round_lines) match.add_observer(*round_lines);
+  if (display.live_view) match.add_observer(*display.live_view);
+  if (display.round_lines) match.add_observer(*display.round_lines);
 
   match.start();
-  while (!stop.requested && match.play_round()) {
+  while (!display.stop.requested && match.play_round()) {
   }
   const arena::Standings standings = match.finish();
-  screen.reset();  // back to the normal screen before anything is printed
-  if (stop.interrupted) throw Interrupted{arena::terminal::stop_signal() != 0 ? arena::terminal::stop_signal() : SIGINT};
+  display.screen.reset();  // back to the normal screen before anything is printed
+  if (display.stop.interrupted) {
+    throw Interrupted{arena::terminal::stop_signal() != 0 ? arena::terminal::stop_signal() : SIGINT};
+  }
 
   std::string out = "\n";
-  if (stop.requested) out += "Stopped after round " + std::to_string(standings.rounds) + " (q); the standings so far:\n";
+  if (display.stop.requested) {
+    out += "Stopped after round " + std::to_string(standings.rounds) + " (q); the standings so far:\n";
+  }
   out += arena::format_standings(standings);
-  if (!trace_lines.empty()) {
+  if (!trace_lines.empty() && traces.kept()) {
     out += "Library output:\n";
     for (const std::string& line : trace_lines) out += line;
   }
-  if (options.log_file) out += "Match log: " + options.log_file->string() + "\n";
+  if (options.log_file) out += "Match log: " + arena::printable(options.log_file->string()) + "\n";
   if (replay) {
     replay->write();
-    out += "Replay: " + options.replay_file->string() + "\n";
+    out += "Replay: " + arena::printable(options.replay_file->string()) + "\n";
   }
   print(stdout, out);
   return 0;

@@ -18,15 +18,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
   GameConfig& g = options.game;
   add_seat_options(app, seat_arguments,
                    "Library file for the plain 'ai' seats [default: the built one, ../src/" +
-                       std::string(platform::library_file_name()) +
-                       " from the arena's folder]");
+                       std::string(platform::library_file_name()) + " from the arena's folder]");
   add_board_size_options(app, g);
-  app.add_option("--seed", g.seed, "Seed of the board and of the bots")->capture_default_str();
+  add_seed_option(app, g.seed, "Seed of the board, of the bots and of the libraries' generators");
   add_board_fill_options(app, g);
   app.add_option("-t,--traces", traces,
-                 "Folder for the libraries' output, one file seat<k>.txt per library seat "
-                 "[default: arena-traces in the temporary folder]")
+                 "Folder for the libraries' output, one file seat<k>.txt per library seat, kept "
+                 "[default: a new private folder in the temporary folder, removed after the match]")
       ->type_name("DIR");
+  app.add_flag("--keep-traces", options.keep_traces,
+               "Keep the libraries' output in the default folder after the match (its name is printed)");
   app.add_option("--log", log, "Write the match log to this file (JSON lines, one record per round)")
       ->type_name("FILE");
   app.add_option("--replay", replay,
@@ -43,11 +44,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options& options) 
       ->check(CLI::Range(1.0, 86400.0))
       ->type_name("SECONDS");
   app.add_flag("--in-process", options.in_process,
-               "Load the libraries in the arena's own process (faster; a crash or a hang of a library then "
-               "stops the arena) instead of one child process per library seat");
+               "Load the libraries in the arena's own process instead of one child process per library seat: "
+               "faster, but with no protection at all (no sandbox, no limits: a crash or a hang of a library "
+               "stops the arena, and a hostile library has the arena's rights)");
   add_library_limit_options(app, options);
 
-  const ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
+  ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
   if (parsed.status == ParseOutcome::Status::kRun) {
     if (!traces.empty()) options.trace_dir = std::filesystem::path(traces);
     if (!log.empty()) options.log_file = std::filesystem::path(log);

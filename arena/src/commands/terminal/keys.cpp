@@ -2,6 +2,55 @@
 
 namespace arena::terminal {
 
+namespace {
+
+// decode_escape's answer when the sequence may go on in bytes not yet come.
+constexpr std::size_t kNeedMore = std::string_view::npos;
+
+bool is_parameter(char c) { return (c >= '0' && c <= '9') || c == ';'; }
+
+// The key an arrow sequence's final byte names; nothing for other function keys.
+std::optional<Key> arrow_key(char final_byte) {
+  switch (final_byte) {
+    case 'A':
+      return special_key(Key::Kind::kUp);
+    case 'B':
+      return special_key(Key::Kind::kDown);
+    case 'C':
+      return special_key(Key::Kind::kRight);
+    case 'D':
+      return special_key(Key::Kind::kLeft);
+    default:
+      return std::nullopt;  // other function keys mean nothing here
+  }
+}
+
+// Decodes the escape sequence at `i` (an ESC) into `keys`: the index just
+// past it, or kNeedMore when it may be cut and more bytes can come.
+std::size_t decode_escape(std::string_view pending, std::size_t i, bool at_end, std::vector<Key>& keys) {
+  if (i + 1 >= pending.size()) {
+    if (!at_end) return kNeedMore;  // perhaps the start of a sequence
+    keys.push_back(special_key(Key::Kind::kEscape));
+    return i + 1;
+  }
+  const char introducer = pending[i + 1];
+  if (introducer != '[' && introducer != 'O') {
+    keys.push_back(special_key(Key::Kind::kEscape));
+    return i + 1;
+  }
+  // ESC [ then parameters (digits, ';') then a final byte.
+  std::size_t end = i + 2;
+  while (end < pending.size() && is_parameter(pending[end])) ++end;
+  if (end >= pending.size()) {
+    if (!at_end) return kNeedMore;
+    return end;  // a cut sequence: dropped
+  }
+  if (const std::optional<Key> key = arrow_key(pending[end])) keys.push_back(*key);
+  return end + 1;
+}
+
+}  // namespace
+
 void KeyDecoder::feed(std::string_view bytes) {
   pending_.insert(pending_.end(), bytes.begin(), bytes.end());
   decode(false);
@@ -19,38 +68,14 @@ std::optional<Key> KeyDecoder::pop() {
 }
 
 void KeyDecoder::decode(bool at_end) {
+  const std::string_view pending(pending_.data(), pending_.size());
   std::size_t i = 0;
-  while (i < pending_.size()) {
-    const char c = pending_[i];
+  while (i < pending.size()) {
+    const char c = pending[i];
     if (c == '\x1b') {
-      if (i + 1 >= pending_.size()) {
-        if (!at_end) break;  // perhaps the start of a sequence
-        keys_.push_back(special_key(Key::Kind::kEscape));
-        ++i;
-        continue;
-      }
-      const char introducer = pending_[i + 1];
-      if (introducer != '[' && introducer != 'O') {
-        keys_.push_back(special_key(Key::Kind::kEscape));
-        ++i;
-        continue;
-      }
-      // ESC [ then parameters (digits, ';') then a final byte.
-      std::size_t end = i + 2;
-      while (end < pending_.size() && ((pending_[end] >= '0' && pending_[end] <= '9') || pending_[end] == ';')) ++end;
-      if (end >= pending_.size()) {
-        if (!at_end) break;
-        i = end;  // a cut sequence: dropped
-        continue;
-      }
-      switch (pending_[end]) {
-        case 'A': keys_.push_back(special_key(Key::Kind::kUp)); break;
-        case 'B': keys_.push_back(special_key(Key::Kind::kDown)); break;
-        case 'C': keys_.push_back(special_key(Key::Kind::kRight)); break;
-        case 'D': keys_.push_back(special_key(Key::Kind::kLeft)); break;
-        default: break;  // other function keys mean nothing here
-      }
-      i = end + 1;
+      const std::size_t next = decode_escape(pending, i, at_end, keys_);
+      if (next == kNeedMore) break;
+      i = next;
       continue;
     }
     if (c == '\r' || c == '\n') {

@@ -12,7 +12,7 @@ namespace arena::terminal {
 
 struct Key {
   enum class Kind {
-    kChar,       // a printable character in `ch`
+    kChar,  // a printable character in `ch`
     kUp,
     kDown,
     kLeft,

@@ -105,9 +105,7 @@ void on_signal(int signal) {
   }
 }
 
-[[noreturn]] void fail(const std::string& what) {
-  throw SetupError(what + ": " + std::strerror(errno));
-}
+[[noreturn]] void fail(const std::string& what) { throw SetupError(what + ": " + std::strerror(errno)); }
 
 }  // namespace
 

@@ -79,11 +79,16 @@ std::optional<Key> Screen::next_key(std::chrono::milliseconds timeout) {
       const int c = _getch();
       if (c == 0 || c == 0xE0) {
         switch (_getch()) {
-          case 72: return special_key(Key::Kind::kUp);
-          case 80: return special_key(Key::Kind::kDown);
-          case 75: return special_key(Key::Kind::kLeft);
-          case 77: return special_key(Key::Kind::kRight);
-          default: continue;
+          case 72:
+            return special_key(Key::Kind::kUp);
+          case 80:
+            return special_key(Key::Kind::kDown);
+          case 75:
+            return special_key(Key::Kind::kLeft);
+          case 77:
+            return special_key(Key::Kind::kRight);
+          default:
+            continue;
         }
       }
       if (c == '\r' || c == '\n') return special_key(Key::Kind::kEnter);

@@ -1,37 +1,30 @@
-#include <cerrno>
 #include "commands/tournament/tournament.h"
 
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <string>
 
 #include "commands/common/command_runner.h"
-#include "commands/common/seat_factory.h"
-#include "commands/common/trace_folder.h"
+#include "commands/distributed/distribution.h"
+#include "commands/tournament/judged_run.h"
 #include "commands/tournament/progress_bar.h"
 #include "commands/tournament/tournament_formats.h"
 #include "commands/tournament/tournament_options.h"
 #include "commands/tournament/tournament_runner.h"
-#include "commands/tournament/tournament_seats.h"
+#include "commands/tournament/tournament_statistics.h"
 #include "commands/tournament/tournament_table.h"
-#include "hosting/platform.h"
 #include "rules/errors.h"
+#include "rules/printable.h"
 
 namespace arena::app {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string seat_text(const SeatSpec& s) {
-  switch (s.kind) {
-    case SeatSpec::Kind::kDefaultLibrary: return "ai";
-    case SeatSpec::Kind::kLibrary: return "ai:" + s.library.string();
-    case SeatSpec::Kind::kHuman: return "human";
-    case SeatSpec::Kind::kBot: break;
-  }
-  return s.bot;
-}
+// The exit status of a run stopped by Ctrl-C, as a shell reports one.
+constexpr int kInterrupted = 130;
 
 // Opened before the first match, so a path that cannot be written stops the
 // tournament before it costs anything.
@@ -52,70 +45,103 @@ void write_output(std::ofstream& out, const std::optional<fs::path>& file, const
   if (!out) throw SetupError(file_error("cannot write", *file));
 }
 
-std::string plan_line(const TournamentOptions& o, bool libraries) {
+std::string plan_line(const TournamentOptions& o, const JudgedRun& run) {
   std::string seats;
-  for (const SeatSpec& s : o.seats) seats += (seats.empty() ? "" : ",") + seat_text(s);
-  std::string line = "Tournament: " + std::to_string(o.matches) + " matches of " + seats + " on " +
+  for (const std::string& name : run.player_names()) seats += (seats.empty() ? "" : ", ") + printable(name);
+  const int k = rotations(o);
+  const int groups = run.planned() / k;
+  std::string line = "Tournament: " + std::to_string(run.planned()) + " matches of " + seats + " on " +
                      std::to_string(o.game.height) + " x " + std::to_string(o.game.width) + ", " +
                      std::to_string(o.game.round_limit) + " rounds at most, seeds " + std::to_string(o.game.seed) +
-                     " to " + std::to_string(match_seed(o.game.seed, o.matches - 1)) + ", " +
-                     std::to_string(o.jobs) + " jobs";
-  if (libraries) line += o.in_process ? ", libraries in this process" : ", libraries in child processes";
-  return line + "\n";
+                     " to " + std::to_string(run.seed_of(run.planned() - 1));
+  if (k > 1) line += " (" + std::to_string(groups) + " seeds in " + std::to_string(k) + " rotations)";
+  line += ", " + std::to_string(o.jobs) + " jobs";
+  if (run.has_libraries()) line += o.in_process ? ", libraries in this process" : ", libraries in child processes";
+  line += "\n";
+  if (run.resumed() > 0) {
+    line +=
+        "Resumed: " + std::to_string(run.resumed()) + " matches read back from " + run.results_path()->string() + "\n";
+  }
+  return line;
 }
 
-int run(const TournamentOptions& options) {
-  SeatFactory factory = SeatFactory::from_options(options);
-  const bool libraries = factory.has_libraries();
+int run(const TournamentOptions& given) {
+  // Under mpirun the files are rank 0's; the other ranks only play.
+  TournamentOptions options = given;
+  if (distributed::is_worker_rank()) {
+    options.csv_file.reset();
+    options.json_file.reset();
+  }
+  JudgedRunSettings settings;
+  settings.command = "tournament";
+  settings.planned = planned_matches(options);
+  settings.rotations = rotations(options);
+  settings.jobs = options.jobs;
+  settings.keep_traces = options.keep_traces;
+  settings.results_file = options.results_file;
+  settings.resume_file = options.resume_file;
+  settings.logs_dir = options.logs_dir;
+  if (options.csv_file) settings.other_outputs.push_back({"--csv", *options.csv_file});
+  if (options.json_file) settings.other_outputs.push_back({"--json", *options.json_file});
+  JudgedRun run(options, settings);
   std::ofstream csv = open_output(options.csv_file);
   std::ofstream json = open_output(options.json_file);
-  // The tournament's own folder goes when it ends, even after a failed
-  // match, unless the traces are kept.
-  const TraceFolder traces =
-      libraries ? TraceFolder(options.trace_dir, "arena-tournament-" + std::to_string(platform::process_id()),
-                              !options.trace_dir && !options.keep_traces)
-                : TraceFolder();
-  const TournamentSeats seats(std::move(factory), traces.path(), options.keep_traces);
 
   // Nothing goes to standard output while matches run: an in-process library
   // seat's call points it at its trace file for a moment. The progress bar
   // uses stderr.
-  if (!options.quiet) print(stdout, plan_line(options, libraries));
+  if (!options.quiet) print(stdout, plan_line(options, run));
   std::optional<ProgressBar> bar;
-  if (!options.quiet) bar.emplace(stderr, options.matches);
-  TournamentHooks hooks;
-  hooks.make_seats = [&](int index, std::uint64_t seed) { return seats.make(index, seed); };
-  hooks.match_done = [&](int index) { seats.match_done(index); };
-  hooks.progress = [&](int done) {
-    if (bar) bar->update(done);
-  };
+  if (!options.quiet) bar.emplace(stderr, run.planned());
   const auto begin = std::chrono::steady_clock::now();
-  std::vector<Standings> results;
   try {
-    results = play_tournament(TournamentPlan{options.game, options.matches, options.jobs}, hooks);
+    run.play(nullptr, nullptr, [&](int recorded) {
+      if (bar) bar->update(recorded);
+    });
   } catch (...) {
     if (bar) bar->finish();
     throw;
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   if (bar) bar->finish();
+  // A worker rank has played its share; the table and records are rank 0's.
+  if (distributed::is_worker_rank()) return 0;
 
+  const std::vector<MatchRecord> records = run.records();
   TournamentTable table;
-  for (const Standings& s : results) table.add(s);
-  write_output(csv, options.csv_file, table_csv(table));
-  write_output(json, options.json_file, table_json(table));
-  std::string out = format_table(table);
+  for (const MatchRecord& r : records) table.add(r);
+  const TournamentStatistics statistics = compute_statistics(records, run.player_names(), settings.rotations > 1);
+  const bool complete = static_cast<int>(records.size()) == run.planned();
+  run.write_summary({{"type", "summary"},
+                     {"matches", records.size()},
+                     {"planned", run.planned()},
+                     {"complete", complete},
+                     {"interrupted", run.interrupted()},
+                     {"table", table_json_value(table, statistics)}});
+  write_output(csv, options.csv_file, table_csv(table, statistics));
+  write_output(json, options.json_file, table_json(table, statistics));
+  std::string out = format_table(table) + format_statistics(statistics);
   if (!options.quiet) {
+    const int played = static_cast<int>(records.size()) - run.resumed();
     char timing[96];
     std::snprintf(timing, sizeof timing, "Played in %.2f s (%.1f matches/s)\n", seconds,
-                  static_cast<double>(options.matches) / seconds);
-    out = "\n" + out + timing;
-    if (libraries && options.keep_traces) out += "Library output: " + traces.path().string() + "/match-<i>/\n";
-    if (options.csv_file) out += "CSV: " + options.csv_file->string() + "\n";
-    if (options.json_file) out += "JSON: " + options.json_file->string() + "\n";
+                  seconds > 0 ? static_cast<double>(played) / seconds : 0.0);
+    out = "\n" + out + "\n" + timing;
+    if (run.has_libraries() && run.traces().kept() && !options.logs_dir) {
+      out += "Library output: " + printable(run.traces().path().string()) + "/match-<i>/\n";
+    }
+    if (options.logs_dir) out += "Match logs: " + printable(options.logs_dir->string()) + "/match-<i>/log.jsonl\n";
+    if (run.results_path()) out += "Results: " + printable(run.results_path()->string()) + "\n";
+    if (options.csv_file) out += "CSV: " + printable(options.csv_file->string()) + "\n";
+    if (options.json_file) out += "JSON: " + printable(options.json_file->string()) + "\n";
+  }
+  if (!complete) {
+    out += "Interrupted after " + std::to_string(records.size()) + " of " + std::to_string(run.planned()) + " matches";
+    out += run.results_path() ? "; the same command with --resume " + run.results_path()->string() + " plays the rest\n"
+                              : "\n";
   }
   print(stdout, out);
-  return 0;
+  return complete ? 0 : kInterrupted;
 }
 
 }  // namespace

@@ -21,6 +21,11 @@ std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_
   return factory_.make(seed, match_folder(index));
 }
 
+std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed,
+                                                         const std::vector<std::size_t>& spec_of_seat) const {
+  return factory_.make(seed, match_folder(index), spec_of_seat);
+}
+
 void TournamentSeats::match_done(int index) const {
   if (keep_traces_ || !has_libraries()) return;
   std::error_code ignored;

@@ -1,6 +1,7 @@
 // The seats of each match of a tournament, and the folders for their traces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -25,6 +26,10 @@ class TournamentSeats {
   // The seats of match `index` (SeatFactory::make), library seats tracing
   // to <trace root>/match-<index>/seat<k>.txt.
   std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed) const;
+  // The same with the specs in another order: seat k holds spec
+  // spec_of_seat[k], seeded and traced as seat k.
+  std::vector<std::unique_ptr<Seat>> make(int index, std::uint64_t seed,
+                                          const std::vector<std::size_t>& spec_of_seat) const;
   // Removes the match's traces unless they are kept.
   void match_done(int index) const;
   std::filesystem::path match_folder(int index) const;

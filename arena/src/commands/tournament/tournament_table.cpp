@@ -1,16 +1,11 @@
 #include "commands/tournament/tournament_table.h"
+#include "rules/printable.h"
 
 #include <algorithm>
 #include <cstdio>
 
 namespace arena::app {
 namespace {
-
-bool drew(const Standings& s, const SeatStanding& seat) {
-  if (s.winner >= 0) return false;
-  // Alive at the round limit, or gone in the last round with the others.
-  return seat.alive || (seat.death_cause == DeathCause::kBlast && seat.death_round == s.rounds);
-}
 
 std::string fixed(double value, int decimals) {
   char buffer[48];
@@ -25,7 +20,7 @@ std::string right(const std::string& text, std::size_t width) {
 }  // namespace
 
 double KindResults::mean_rounds_survived() const {
-  return matches > 0 ? static_cast<double>(rounds_survived) / static_cast<double>(matches) : 0;
+  return seats > 0 ? static_cast<double>(rounds_survived) / static_cast<double>(seats) : 0;
 }
 
 double KindResults::mean_turn_ms() const {
@@ -41,46 +36,51 @@ KindResults& TournamentTable::row(const std::string& label) {
 }
 
 void TournamentTable::add(const Standings& s) {
+  std::vector<std::string> players;
+  for (const SeatStanding& seat : s.seats) players.push_back(seat.label);
+  add(make_match_record(static_cast<int>(matches_), 0, static_cast<int>(matches_), 0, s, players));
+}
+
+void TournamentTable::add(const MatchRecord& record) {
   ++matches_;
-  for (const SeatStanding& seat : s.seats) {
-    KindResults& k = row(seat.label);
-    ++k.matches;
-    if (s.winner == seat.index) {
+  std::vector<std::string> counted;
+  for (const SeatRecord& seat : record.seats) {
+    KindResults& k = row(seat.player);
+    if (std::find(counted.begin(), counted.end(), seat.player) == counted.end()) {
+      ++k.matches;
+      counted.push_back(seat.player);
+    }
+    ++k.seats;
+    if (seat.result == "win") {
       ++k.wins;
-    } else if (drew(s, seat)) {
+    } else if (seat.result == "draw") {
       ++k.draws;
     } else {
       ++k.losses;
     }
     k.rounds_survived += seat.rounds_survived;
-    if (seat.death_cause == DeathCause::kForfeit) ++k.forfeits;
+    k.suicides += seat.suicides;
+    k.kills += seat.kills;
+    if (seat.forfeit) ++k.forfeits;
     k.timed_turns += seat.timed_turns;
-    k.turn_ms_total += seat.mean_turn_ms * static_cast<double>(seat.timed_turns);
-    k.turn_ms_max = std::max(k.turn_ms_max, seat.max_turn_ms);
-  }
-  // A second pass: the killer's row may come after its victim's.
-  for (const SeatStanding& seat : s.seats) {
-    if (seat.death_cause != DeathCause::kBlast) continue;
-    if (seat.killer == seat.index) {
-      ++row(seat.label).suicides;
-    } else if (seat.killer >= 0 && seat.killer < static_cast<int>(s.seats.size())) {
-      ++row(s.seats[static_cast<std::size_t>(seat.killer)].label).kills;
-    }
+    k.turn_ms_total += seat.turn_ms_mean * static_cast<double>(seat.timed_turns);
+    k.turn_ms_max = std::max(k.turn_ms_max, seat.turn_ms_max);
   }
 }
 
 std::string format_table(const TournamentTable& table) {
   std::size_t label_width = 6;
-  for (const KindResults& k : table.kinds()) label_width = std::max(label_width, k.label.size());
+  for (const KindResults& k : table.kinds()) label_width = std::max(label_width, printable(k.label).size());
   std::string label_header = "player";
   label_header.append(label_width - label_header.size(), ' ');
-  std::string out = label_header +
-                    "  matches   wins  draws  losses  rounds mean  suicides  kills  forfeits  turn ms mean  turn ms max\n";
+  std::string out =
+      label_header +
+      "  matches  seats   wins  draws  losses  rounds mean  suicides  kills  forfeits  turn ms mean  turn ms max\n";
   for (const KindResults& k : table.kinds()) {
-    std::string label = k.label;
+    std::string label = printable(k.label);
     label.append(label_width - label.size(), ' ');
-    out += label + right(std::to_string(k.matches), 9) + right(std::to_string(k.wins), 7) +
-           right(std::to_string(k.draws), 7) + right(std::to_string(k.losses), 8) +
+    out += label + right(std::to_string(k.matches), 9) + right(std::to_string(k.seats), 7) +
+           right(std::to_string(k.wins), 7) + right(std::to_string(k.draws), 7) + right(std::to_string(k.losses), 8) +
            right(fixed(k.mean_rounds_survived(), 1), 13) + right(std::to_string(k.suicides), 10) +
            right(std::to_string(k.kills), 7) + right(std::to_string(k.forfeits), 10) +
            right(k.timed_turns > 0 ? fixed(k.mean_turn_ms(), 4) : "-", 14) +

@@ -3,13 +3,39 @@
 // going to the seat's trace file. Started as
 //   arena_seat --pipes <read end> <write end>   one seat (Windows)
 //   arena_seat --server <socket> <library>      a seat per request (Linux)
+// Between the load and the library's first call each seat enters its
+// sandbox (seat_helper/sandbox.h).
+//   arena_seat --sandbox-report
+// prints which sandbox layers this machine gives a seat.
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <stdexcept>
 #include <string_view>
 
+#include "hosting/seat_helper/sandbox.h"
 #include "hosting/seat_helper/seat_service.h"
+
+namespace {
+
+int sandbox_report() {
+  arena::seat::SandboxSettings settings;
+  std::uint32_t layers = 0;
+  try {
+    layers = arena::seat::enter_sandbox(settings, -1);
+  } catch (const std::runtime_error& e) {
+    std::printf("%s\n", e.what());
+  }
+  std::printf("%s", arena::seat::describe_layers(layers).c_str());
+  std::fflush(stdout);
+  std::_Exit(0);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using arena::platform::PipeEnd;
+  if (argc == 2 && std::string_view(argv[1]) == "--sandbox-report") return sandbox_report();
   if (argc == 4 && std::string_view(argv[1]) == "--server") {
     const std::optional<PipeEnd> socket = PipeEnd::from_text(argv[2]);
     if (!socket) return arena::seat::kBadCommandLine;

@@ -26,8 +26,9 @@ ia_service* ChildPort::table() {
   return service_table.data();
 }
 
-bool ChildPort::begin_call(std::span<const std::int32_t> payload) {
+bool ChildPort::begin_call(protocol::Kind kind, std::span<const std::int32_t> payload) {
   if (payload.empty() || !game_.load_turn_state(payload.subspan(1))) return false;
+  actions_ = kind == protocol::Kind::kTurn ? PlayerPort::Actions::kAllowed : PlayerPort::Actions::kRefused;
   player_ = payload[0];
   if (player_ < 0 || player_ >= game_.player_count()) return false;
   const std::span<std::int32_t> frame = channel_->frame();
@@ -37,13 +38,11 @@ bool ChildPort::begin_call(std::span<const std::int32_t> payload) {
   return true;
 }
 
-void ChildPort::end_call(std::uint64_t ns, std::int32_t result) {
+void ChildPort::end_call(std::int32_t result) {
   const std::span<std::int32_t> frame = channel_->frame();
   frame[0] = static_cast<std::int32_t>(protocol::Kind::kCallDone);
   frame[1] = static_cast<std::int32_t>(protocol::kJournalAt + 1 + journaled_ * protocol::kJournalEntryWords);
-  frame[2] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ns & 0xFFFFFFFFu));
-  frame[3] = static_cast<std::int32_t>(static_cast<std::uint32_t>(ns >> 32));
-  frame[4] = result;
+  frame[2] = result;
   channel_->post();
 }
 

@@ -24,10 +24,11 @@ class ChildPort {
   explicit ChildPort(platform::SharedChannel& channel) : channel_(&channel) {}
 
   // A kInit or kTurn payload: the player, then the turn state. Starts the
-  // call's journal; false when the words are none.
-  bool begin_call(std::span<const std::int32_t> payload);
+  // call's journal; false when the words are none. In init_ia the port
+  // refuses actions, as the arena's does (see PlayerPort).
+  bool begin_call(protocol::Kind kind, std::span<const std::int32_t> payload);
   // Sends kCallDone with the journal.
-  void end_call(std::uint64_t ns, std::int32_t result);
+  void end_call(std::int32_t result);
 
   // The table handed to init_ptr_fonctions; it serves this port.
   ia_service* table();
@@ -51,7 +52,7 @@ class ChildPort {
       return services::call<slot>(port(), args...);
     }
   }
-  PlayerPort port() const { return PlayerPort(game_, player_); }
+  PlayerPort port() const { return PlayerPort(game_, player_, actions_); }
   // Plays an action on the copy; one that changed the game (it made an
   // event: a walk, a bomb dropped) goes into the journal. Ends the process
   // when the journal is full (a game allows far fewer actions in a call).
@@ -60,6 +61,7 @@ class ChildPort {
   platform::SharedChannel* channel_;
   mutable Game game_{GameConfig{}};
   int player_ = 0;
+  PlayerPort::Actions actions_ = PlayerPort::Actions::kRefused;
   mutable std::uint32_t journaled_ = 0;
 };
 

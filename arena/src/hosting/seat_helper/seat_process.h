@@ -5,9 +5,10 @@
 
 namespace arena::seat {
 
-// Standard output passes bytes unchanged (no CR added on Windows), and a
-// crash ends the process at once with its exception code, without a dialog
-// or a debugger (Windows).
+// Ctrl-C is ignored (the arena stops after the matches in progress, whose
+// seats play on). Standard output passes bytes unchanged (no CR added on
+// Windows), and a crash ends the process at once with its exception code,
+// without a dialog or a debugger (Windows).
 void prepare_process();
 
 // Past `bytes`, writing to a file ends the process (Linux: RLIMIT_FSIZE,

@@ -1,9 +1,9 @@
 #include "hosting/seat_helper/seat_process.h"
 
-#include <cstdio>
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
+#include <cstdio>
 
 namespace arena::seat {
 
@@ -18,6 +18,7 @@ void prepare_process() {
   _setmode(_fileno(stdout), _O_BINARY);
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
   SetUnhandledExceptionFilter(&end_with_exception_code);
+  SetConsoleCtrlHandler(nullptr, TRUE);
 }
 
 void cap_file_size(std::uint64_t) {}

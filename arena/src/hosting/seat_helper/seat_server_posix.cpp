@@ -27,11 +27,17 @@ namespace {
 
 // In the forked seat: its own process group (so the arena can end it with
 // its group; a group, not a session, which would cost a scheduler group),
-// killed with the arena, its output the trace file.
-[[noreturn]] void become_seat(int socket, const int (&descriptors)[seat_server::kDescriptors], Preloaded& preloaded) {
+// killed with the arena (the thread that started the server: one that
+// lasts, see seat_launcher_posix.cpp), no privilege gained, its output the
+// trace file.
+[[noreturn]] void become_seat(int socket, const int (&descriptors)[seat_server::kDescriptors], Preloaded& preloaded,
+                              pid_t arena) {
   close(socket);
-  prctl(PR_SET_PDEATHSIG, SIGKILL);
   setpgid(0, 0);
+  prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0);
+  // An arena that died before the death signal was armed never sends it.
+  if (getppid() != arena) std::_Exit(kArenaGone);
+  prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
   const int output = descriptors[0];
   dup2(output, STDOUT_FILENO);
   dup2(output, STDERR_FILENO);
@@ -56,6 +62,7 @@ std::size_t thread_count() {
 }  // namespace
 
 int run_seat_server(int socket, const std::filesystem::path& library) {
+  const pid_t arena = getppid();
   Preloaded preloaded;
   if (!library.empty()) {
     std::error_code ignored;
@@ -84,7 +91,7 @@ int run_seat_server(int socket, const std::filesystem::path& library) {
     // one thread and holds no lock here, so the child needs none of fork's
     // handlers.
     const long pid = syscall(SYS_clone, CLONE_PARENT | SIGCHLD, nullptr, nullptr, nullptr, nullptr);
-    if (pid == 0) become_seat(socket, descriptors, preloaded);
+    if (pid == 0) become_seat(socket, descriptors, preloaded, arena);
     for (int fd : descriptors) close(fd);
     const std::int64_t answer = pid > 0 ? pid : -1;
     ssize_t sent = 0;

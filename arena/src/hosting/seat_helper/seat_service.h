@@ -1,7 +1,8 @@
 // Serves one library seat for the arena, in a process of its own: answers
-// the arena's kLoad on the pipes, then runs the calls that come through the
-// shared channel until the arena says to quit or goes away. Returns the
-// process's exit status.
+// the arena's kLoad on the pipes, enters its sandbox (sandbox.h) between the
+// load and the library's first call, then runs the calls that come through
+// the shared channel until the arena says to quit or goes away, and ends the
+// process (returning its exit status only when the load failed).
 #pragma once
 
 #include <filesystem>
@@ -26,8 +27,8 @@ struct Preloaded {
 
 // `channel`: the channel the seat server handed over (Linux); without it,
 // the one kLoad names (Windows). `preloaded` serves a kLoad of its file.
-int serve_seat(platform::PipeEnd from_arena, platform::PipeEnd to_arena, std::optional<platform::SharedChannel> channel,
-               Preloaded preloaded = {});
+int serve_seat(platform::PipeEnd from_arena, platform::PipeEnd to_arena,
+                            std::optional<platform::SharedChannel> channel, Preloaded preloaded = {});
 
 // Linux: `arena_seat --server <socket> <library>`: loads the library once
 // (calling nothing in it), then forks a seat per packet of descriptors from
