@@ -29,6 +29,12 @@ inline constexpr int kSandboxExitStatus = 4;
 // One line per layer: active or not, and why not.
 std::string describe_layers(std::uint32_t layers);
 
+// What the sandbox needs that is the same for every seat (the system calls'
+// names for the report of a forbidden one), done once by a process that
+// forks seats (the seat server) rather than by each seat; enter_sandbox()
+// does it when it was not done.
+void prepare_sandbox();
+
 // Applies the limits and, when enabled, the sandbox. A forbidden system call
 // afterwards writes a kForfeit message ("sandbox: forbidden system call
 // NAME") to `report_fd` and ends the process. Returns the active layers;

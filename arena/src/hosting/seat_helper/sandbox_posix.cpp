@@ -44,7 +44,10 @@ std::uint32_t native_arch = 0;
 int report_to = -1;
 bool filtered = false;
 
+bool names_resolved = false;
+
 void resolve_call_names() {
+  names_resolved = true;
   native_arch = seccomp_arch_native();
   for (std::size_t n = 0; n < kNamedCalls; ++n) {
     char* name = seccomp_syscall_resolve_num_arch(native_arch, static_cast<int>(n));
@@ -197,6 +200,10 @@ void install_filter() {
 
 }  // namespace
 
+void prepare_sandbox() {
+  if (!names_resolved) resolve_call_names();
+}
+
 std::string describe_layers(std::uint32_t layers) {
   auto line = [layers](std::uint32_t layer, const char* name) {
     return std::string(name) + ": " + ((layers & layer) != 0 ? "active" : "off") + "\n";
@@ -224,7 +231,7 @@ std::uint32_t enter_sandbox(const SandboxSettings& settings, std::intptr_t repor
   if (!settings.enabled) return layers;
 
   report_to = static_cast<int>(report_fd);
-  resolve_call_names();
+  prepare_sandbox();
   struct sigaction action {};
   action.sa_sigaction = &on_forbidden_call;
   action.sa_flags = SA_SIGINFO;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "hosting/library_seat.h"
+#include "hosting/seat_helper/sandbox.h"
 #include "hosting/seat_helper/seat_service.h"
 #include "rules/errors.h"
 #include "hosting/seat_server_protocol.h"
@@ -84,6 +85,7 @@ int run_seat_server(int socket, const std::filesystem::path& library) {
       return kArenaGone;
     }
   }
+  prepare_sandbox();
   for (;;) {
     int descriptors[seat_server::kDescriptors] = {-1, -1, -1, -1};
     if (!seat_server::receive_descriptors(socket, descriptors)) return 0;
