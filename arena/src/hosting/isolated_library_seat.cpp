@@ -211,11 +211,11 @@ bool IsolatedLibrarySeat::answer_action(PlayerPort& port, bool& broken) {
   return send_snapshot(port);
 }
 
-void IsolatedLibrarySeat::give_up(std::string reason) {
+void IsolatedLibrarySeat::give_up(const std::string& reason) {
   running_ = false;
   child_->kill();
   child_->wait(kEndGrace);
-  forfeit(std::move(reason));
+  forfeit(reason);
 }
 
 // A sandboxed seat ended by SIGSYS made a forbidden call while it held the

@@ -84,7 +84,7 @@ class IsolatedLibrarySeat final : public Seat {
   std::string late_reason() const;
   bool send_snapshot(PlayerPort& port);
   bool answer_action(PlayerPort& port, bool& broken);
-  void give_up(std::string reason);
+  void give_up(const std::string& reason);
   // Every read and write of the pipes waits at most `limit` from now.
   void set_deadline(std::chrono::nanoseconds limit);
   bool timed_out();

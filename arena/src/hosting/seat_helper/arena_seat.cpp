@@ -89,6 +89,16 @@ std::unique_ptr<arena::LibraryInstance> load(Message& message, PipeEnd& from_are
   std::_Exit(arena::seat::kSandboxExitStatus);
 }
 
+std::int32_t start_library(arena::LibraryInstance& instance, arena::seat::ChildPort& port,
+                           const std::optional<unsigned int>& generator_seed) {
+  instance.init_ptr_fonctions(port.table());
+  instance.init_ia();
+  // After the library's own srand(time): the match seed decides its draws
+  // (srand and rand make no system call the sandbox refuses).
+  if (generator_seed) arena::platform::seed_library_generator(*generator_seed);
+  return 0;
+}
+
 int sandbox_report() {
   arena::seat::SandboxSettings settings;
   std::uint32_t layers = 0;
@@ -138,15 +148,7 @@ int main(int argc, char** argv) {
     // A library that asks for more than the memory limit gets std::bad_alloc
     // from new; one that ignores a null malloc crashes instead.
     try {
-      if (kind == Kind::kInit) {
-        instance->init_ptr_fonctions(port.table());
-        instance->init_ia();
-        // After the library's own srand(time): the match seed decides its
-        // draws (srand and rand make no system call the sandbox refuses).
-        if (generator_seed) arena::platform::seed_library_generator(*generator_seed);
-      } else {
-        result = instance->tour();
-      }
+      result = kind == Kind::kInit ? start_library(*instance, port, generator_seed) : instance->tour();
     } catch (const std::bad_alloc&) {
       forfeit(message, *to_arena, out_of_memory);
     }
