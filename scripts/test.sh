@@ -25,10 +25,8 @@ cmake --preset native
 cmake --build --preset native
 ctest --preset native
 
-step "style: clang-format"
-# clang-tidy still has findings in the newest arena code (see .clang-tidy);
-# until they are fixed the test command enforces the format alone.
-IA_STYLE_FORMAT_ONLY=1 bash scripts/style_check.sh build/native
+step "style: clang-format and clang-tidy"
+bash scripts/style_check.sh build/native
 
 step "Windows build (i686 mingw) and tests under wine"
 cmake --preset windows

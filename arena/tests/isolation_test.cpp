@@ -274,6 +274,7 @@ TEST(ArenaIsolation, TwoCopiesOfTheLibraryTraceOneBannerPerTurn) {
   const fs::path traces = fresh_folder("library");
   std::vector<SeatTrail> trails;
   std::vector<std::unique_ptr<Seat>> seats;
+  seats.reserve(3);
   for (int k = 0; k < 2; ++k) seats.push_back(isolated(ARENA_TEST_LIBRARY, trace_of(traces, k), {}, trails));
   EXPECT_NE(trails[0].copy, trails[1].copy);
   const GameConfig config;
