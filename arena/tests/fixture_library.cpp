@@ -153,6 +153,35 @@ void spin() {
 }
 
 #ifndef _WIN32
+// Every other arena_seat process it can see, sent SIGKILL.
+void kill_siblings() {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return;
+  while (const dirent* entry = readdir(proc)) {
+    const int pid = std::atoi(entry->d_name);
+    if (pid <= 0 || pid == getpid()) continue;
+    char name[64] = {};
+    const std::string comm = "/proc/" + std::string(entry->d_name) + "/comm";
+    FILE* f = std::fopen(comm.c_str(), "r");
+    if (f == nullptr) continue;
+    if (std::fgets(name, sizeof name, f) != nullptr && std::strncmp(name, "arena_seat", 10) == 0) {
+      std::printf("killed %d: %d\n", pid, kill(pid, SIGKILL));
+    }
+    std::fclose(f);
+  }
+  closedir(proc);
+}
+
+void connect_to_loopback() {
+  const char* port = std::getenv("ARENA_FIXTURE_PORT");
+  const int s = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in to{};
+  to.sin_family = AF_INET;
+  to.sin_port = htons(static_cast<std::uint16_t>(port != nullptr ? std::atoi(port) : 9));
+  to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  std::printf("connected: %d\n", connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to));
+}
+
 // Each says in the trace what it got through to, so a test can tell a
 // contained attack from one that worked.
 void hostile_turn() {
@@ -162,21 +191,7 @@ void hostile_turn() {
       if (fork() >= 0) spin();
       break;
     case Behaviour::kKillSiblings:
-      if (DIR* proc = opendir("/proc")) {
-        while (const dirent* entry = readdir(proc)) {
-          const int pid = std::atoi(entry->d_name);
-          if (pid <= 0 || pid == getpid()) continue;
-          char name[64] = {};
-          const std::string comm = "/proc/" + std::string(entry->d_name) + "/comm";
-          if (FILE* f = std::fopen(comm.c_str(), "r")) {
-            if (std::fgets(name, sizeof name, f) != nullptr && std::strncmp(name, "arena_seat", 10) == 0) {
-              std::printf("killed %d: %d\n", pid, kill(pid, SIGKILL));
-            }
-            std::fclose(f);
-          }
-        }
-        closedir(proc);
-      }
+      kill_siblings();
       break;
     case Behaviour::kArenaMemory: {
       const std::string mem = "/proc/" + std::to_string(getppid()) + "/mem";
@@ -199,16 +214,9 @@ void hostile_turn() {
       std::printf("wrote outside the trace: %d\n", f != nullptr);
       break;
     }
-    case Behaviour::kConnect: {
-      const char* port = std::getenv("ARENA_FIXTURE_PORT");
-      const int s = socket(AF_INET, SOCK_STREAM, 0);
-      sockaddr_in to{};
-      to.sin_family = AF_INET;
-      to.sin_port = htons(static_cast<std::uint16_t>(port != nullptr ? std::atoi(port) : 9));
-      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-      std::printf("connected: %d\n", connect(s, reinterpret_cast<const sockaddr*>(&to), sizeof to));
+    case Behaviour::kConnect:
+      connect_to_loopback();
       break;
-    }
     case Behaviour::kShell: {
       const char* path = std::getenv("ARENA_FIXTURE_OUTSIDE_FILE");
       const std::string command =

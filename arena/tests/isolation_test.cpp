@@ -73,7 +73,8 @@ void expect_no_copy_of(const fs::path& library) {
   const std::string prefix = "arena-" + std::to_string(platform::process_id()) + "-";
   for (const fs::directory_entry& entry : fs::directory_iterator(fs::temp_directory_path())) {
     const std::string name = entry.path().filename().string();
-    EXPECT_FALSE(name.rfind(prefix, 0) == 0 && name.ends_with(library.filename().string())) << name << " is left behind";
+    EXPECT_FALSE(name.rfind(prefix, 0) == 0 && name.ends_with(library.filename().string()))
+        << name << " is left behind";
   }
 }
 
@@ -283,6 +284,7 @@ TEST(ArenaIsolation, TwoCopiesOfTheLibraryTraceOneBannerPerTurn) {
   const fs::path traces = fresh_folder("library");
   std::vector<SeatTrail> trails;
   std::vector<std::unique_ptr<Seat>> seats;
+  seats.reserve(3);
   for (int k = 0; k < 2; ++k) seats.push_back(isolated(ARENA_TEST_LIBRARY, trace_of(traces, k), {}, trails));
   EXPECT_NE(trails[0].child, trails[1].child) << "each seat has a process, and globals, of its own";
   expect_no_copy_of(beside_test(ARENA_TEST_LIBRARY));

@@ -274,6 +274,7 @@ TEST_P(ArenaKilled, ItsLoopingSeatDiesWithIt) {
   const std::string traces = dir.string();
   std::vector<std::string> words = {program, "-s", seats, "--turn-limit", "60", "-q", "--traces", traces};
   std::vector<char*> argv;
+  argv.reserve(words.size() + 1);
   for (std::string& w : words) argv.push_back(w.data());
   argv.push_back(nullptr);
   pid_t arena = 0;

@@ -136,7 +136,7 @@ TEST(ArenaTournamentTable, MeansOverMatchesAndTurns) {
   const KindResults& idle = table.kinds()[1];
   EXPECT_EQ(idle.timed_turns, 0);
   EXPECT_DOUBLE_EQ(idle.mean_turn_ms(), 0.0);
-  EXPECT_NE(format_table(table).find("-"), std::string::npos) << "no time shown without timed turns";
+  EXPECT_NE(format_table(table).find('-'), std::string::npos) << "no time shown without timed turns";
 }
 
 // The table without its times, which vary from run to run.
@@ -151,6 +151,7 @@ std::string outcomes(const TournamentTable& table) {
 
 std::vector<SeatSpec> bot_seats(const std::vector<std::string>& names) {
   std::vector<SeatSpec> specs;
+  specs.reserve(names.size());
   for (const std::string& n : names) specs.push_back(SeatSpec{SeatSpec::Kind::kBot, n, {}, {}});
   return specs;
 }

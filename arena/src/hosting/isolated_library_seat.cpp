@@ -39,10 +39,7 @@ fs::path default_seat_helper() { return platform::executable_directory() / platf
 
 IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
                                          IsolationLimits limits, GeneratorSeed generator_seed)
-    : library_(library),
-      limits_(limits),
-      generator_seed_(generator_seed),
-      bank_left_(limits.time_bank) {
+    : library_(library), limits_(limits), generator_seed_(generator_seed), bank_left_(limits.time_bank) {
   std::error_code error;
   if (!fs::is_regular_file(helper, error)) {
     throw SetupError("the seat helper '" + printable(helper.string()) +
@@ -186,7 +183,8 @@ bool IsolatedLibrarySeat::play_journal(PlayerPort& port, std::span<const std::in
   for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t* entry = &words[1 + i * protocol::kJournalEntryWords];
     std::int32_t result = 0;
-    if (!is_action(entry[0]) || !services::call(port, entry[0], entry[1], entry[2], result) || result != 1) return false;
+    if (!is_action(entry[0]) || !services::call(port, entry[0], entry[1], entry[2], result) || result != 1)
+      return false;
   }
   return true;
 }
@@ -223,12 +221,12 @@ std::string IsolatedLibrarySeat::late_reason() const {
          seconds_text(limits_.turn_limit) + " turn limit)";
 }
 
-void IsolatedLibrarySeat::give_up(std::string reason, PlayerPort* unfinished_call) {
+void IsolatedLibrarySeat::give_up(const std::string& reason, PlayerPort* unfinished_call) {
   running_ = false;
   child_->kill();
   child_->wait(kEndGrace);
   if (unfinished_call != nullptr) play_unfinished_journal(*unfinished_call);
-  forfeit(std::move(reason));
+  forfeit(reason);
 }
 
 // A sandboxed seat ended by SIGSYS made a forbidden call while it held the

@@ -85,7 +85,7 @@ class IsolatedLibrarySeat final : public Seat {
   std::optional<std::string> declared_forfeit();
   // Stops the child; the journal of the call it did not finish, if any, is
   // played first, as its actions took effect when it made them.
-  void give_up(std::string reason, PlayerPort* unfinished_call = nullptr);
+  void give_up(const std::string& reason, PlayerPort* unfinished_call = nullptr);
   // Every read and write of the pipes waits at most `limit` from now.
   void set_deadline(std::chrono::nanoseconds limit);
   bool timed_out();

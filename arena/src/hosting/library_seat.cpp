@@ -48,7 +48,8 @@ LibraryInstance::LibraryInstance(const std::filesystem::path& file, const std::f
   }
   try {
     // A bare file name would send the loader down its search path.
-    loaded_ = std::make_unique<platform::DynamicLibrary>(copy_.empty() ? std::filesystem::absolute(file, error) : copy_);
+    loaded_ =
+        std::make_unique<platform::DynamicLibrary>(copy_.empty() ? std::filesystem::absolute(file, error) : copy_);
   } catch (const SetupError& e) {
     if (!copy_.empty()) std::filesystem::remove(copy_, error);
     throw SetupError("cannot load library " + shown + ": " + e.what());

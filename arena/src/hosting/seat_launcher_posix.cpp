@@ -5,23 +5,23 @@
 // seat's descriptors.
 #include "hosting/seat_launcher.h"
 
-#include <cerrno>
-#include <chrono>
-#include <cstdlib>
-#include <condition_variable>
-#include <csignal>
-#include <cstring>
 #include <fcntl.h>
-#include <functional>
 #include <linux/close_range.h>
-#include <map>
-#include <mutex>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <thread>
 
 #include "hosting/seat_server_protocol.h"
 #include "rules/errors.h"
@@ -49,7 +49,9 @@ class LastingThread {
   }
 
  private:
-  LastingThread() { std::thread([this] { loop(); }).detach(); }
+  LastingThread() {
+    std::thread([this] { loop(); }).detach();
+  }
 
   void loop() {
     std::unique_lock<std::mutex> hold(mutex_);
@@ -249,13 +251,11 @@ std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const f
   // Its own process group, set by its parent as well as by itself, so that
   // a kill of the group reaches it however soon it comes.
   setpgid(static_cast<pid_t>(pid), static_cast<pid_t>(pid));
-  auto child = std::make_unique<ChildProcess>(pid, PipeEnd(std::exchange(to.write, -1)),
-                                              PipeEnd(std::exchange(from.read, -1)));
+  auto child =
+      std::make_unique<ChildProcess>(pid, PipeEnd(std::exchange(to.write, -1)), PipeEnd(std::exchange(from.read, -1)));
   return child;
 }
 
-PipeEnd::Native seat_liveness(ChildProcess& child) {
-  return child.from_child().native();
-}
+PipeEnd::Native seat_liveness(ChildProcess& child) { return child.from_child().native(); }
 
 }  // namespace arena::platform

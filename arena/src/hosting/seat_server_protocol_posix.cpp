@@ -1,10 +1,10 @@
 #include "hosting/seat_server_protocol.h"
 
-#include <cerrno>
-#include <algorithm>
-#include <cstring>
 #include <sys/socket.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace arena::seat_server {
 namespace {

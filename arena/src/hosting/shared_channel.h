@@ -82,8 +82,8 @@ class SharedChannel {
   Side side_ = Side::kArena;
   PipeEnd::Native region_ = PipeEnd::kClosed;
   Region* mapped_ = nullptr;
-  std::uint32_t seen_ = 0;  // the other side's counter as last read
-  PipeEnd::Native wake_seat_ = PipeEnd::kClosed;   // Windows: events
+  std::uint32_t seen_ = 0;                        // the other side's counter as last read
+  PipeEnd::Native wake_seat_ = PipeEnd::kClosed;  // Windows: events
   PipeEnd::Native wake_arena_ = PipeEnd::kClosed;
 };
 

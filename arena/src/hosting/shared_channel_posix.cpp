@@ -2,11 +2,6 @@
 // counters. The seat's end uses only mmap, futex, read and clock calls.
 #include "hosting/shared_channel_region.h"
 
-#include <algorithm>
-#include <charconv>
-#include <cerrno>
-#include <cstring>
-#include <ctime>
 #include <fcntl.h>
 #include <linux/futex.h>
 #include <poll.h>
@@ -14,6 +9,11 @@
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <ctime>
 
 #include "rules/errors.h"
 
@@ -101,8 +101,8 @@ bool SharedChannel::peer_gone(PipeEnd::Native peer) const {
 SharedChannel::Received SharedChannel::receive(protocol::Message& message, Clock::time_point deadline,
                                                PipeEnd::Native peer) {
   std::atomic<std::uint32_t>& counter = incoming();
-  const Clock::duration look_every = side_ == Side::kArena ? Clock::duration(kArenaLooksEvery)
-                                                           : Clock::duration(kSeatLooksEvery);
+  const Clock::duration look_every =
+      side_ == Side::kArena ? Clock::duration(kArenaLooksEvery) : Clock::duration(kSeatLooksEvery);
   bool slept_through = false;
   for (;;) {
     const std::uint32_t now = counter.load(std::memory_order_acquire);

@@ -104,11 +104,19 @@ inline void Game::update_walk(int cell) {
   walk_[at(cell)] = open ? 1 : 0;
 }
 
-
 namespace {
 
 enum TurnStateHeader : std::size_t {
-  kHeight, kWidth, kPlayers, kRoundLimit, kMovesPerTurn, kSeed, kRound, kAliveCount, kBombCount, kHeaderWords
+  kHeight,
+  kWidth,
+  kPlayers,
+  kRoundLimit,
+  kMovesPerTurn,
+  kSeed,
+  kRound,
+  kAliveCount,
+  kBombCount,
+  kHeaderWords
 };
 constexpr std::size_t kBombWords = 5;
 constexpr std::size_t kPlayerWords = 16;
@@ -145,10 +153,10 @@ void Game::save_turn_state(std::vector<std::int32_t>& out) const {
     *w++ = b.exploding ? 1 : 0;
   }
   for (const PlayerState& s : players_) {
-    for (const std::int32_t v : {s.cell, s.alive ? 1 : 0, s.power, s.bomb_capacity, s.bombs_left, s.moves_per_turn,
-                                 s.moves_left, static_cast<std::int32_t>(s.death_cause), s.killer, s.death_round,
-                                 s.bombs_dropped, s.blocks_destroyed, s.bonuses_taken, s.turns_played,
-                                 s.moves_walked, s.turn_moves}) {
+    for (const std::int32_t v :
+         {s.cell, s.alive ? 1 : 0, s.power, s.bomb_capacity, s.bombs_left, s.moves_per_turn, s.moves_left,
+          static_cast<std::int32_t>(s.death_cause), s.killer, s.death_round, s.bombs_dropped, s.blocks_destroyed,
+          s.bonuses_taken, s.turns_played, s.moves_walked, s.turn_moves}) {
       *w++ = v;
     }
   }
@@ -202,8 +210,8 @@ bool Game::load_turn_state(std::span<const std::int32_t> words) {
     const std::int32_t* w = at_word;
     at_word += kPlayerWords;
     if (w[0] < 0 || static_cast<std::size_t>(w[0]) >= n || w[7] < 0 || w[7] > kLastDeathCause) return false;
-    s = PlayerState{w[0], w[1] != 0, w[2], w[3], w[4], w[5], w[6], static_cast<DeathCause>(w[7]), w[8], w[9],
-                    w[10], w[11], w[12], w[13], w[14], w[15]};
+    s = PlayerState{w[0], w[1] != 0, w[2],  w[3],  w[4],  w[5],  w[6],  static_cast<DeathCause>(w[7]),
+                    w[8], w[9],      w[10], w[11], w[12], w[13], w[14], w[15]};
   }
   fire_cells_.clear();
   for (std::size_t c = 0; c < n; ++c) {
@@ -265,7 +273,6 @@ void Game::scatter_blocks(const std::vector<std::uint8_t>& keep_clear) {
     if (rng.percent(config_.bonus_percent)) hidden_[at(c)] = kinds[rng.below(3)];
   }
 }
-
 
 int Game::occupant(int cell) const {
   const unsigned mask = occupants_[at(cell)];

@@ -84,8 +84,8 @@ TEST(LocalPlayers, PlaysEveryIndexOnceOnItsThreads) {
     --concurrent;
     return "r" + std::to_string(index);
   });
-  std::vector<int> indices;
-  for (int i = 0; i < 40; ++i) indices.push_back(i * 3);
+  std::vector<int> indices(40);
+  for (int i = 0; i < 40; ++i) indices[static_cast<std::size_t>(i)] = i * 3;
   players.add(indices);
   const std::vector<FinishedItem> done = wait_for(players, indices.size());
   ASSERT_EQ(done.size(), indices.size());

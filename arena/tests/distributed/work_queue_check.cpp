@@ -37,6 +37,32 @@ int failed(const std::string& why) {
   return 1;
 }
 
+// What rank 0 saw against what the mode expects; empty when all is well.
+std::string what_failed(const std::string& mode, int items, int stop_after, const WorkQueueSummary& summary,
+                        const std::map<int, std::string>& records, std::map<int, int>& per_rank, int ranks) {
+  if (!summary.failure.empty()) return summary.failure;
+  for (const auto& [index, record] : records) {
+    if (record.rfind(content(index) + " rank ", 0) != 0) return "index " + std::to_string(index) + ": " + record;
+  }
+  if (summary.records != static_cast<int>(records.size())) return "summary counts differ";
+  const bool all = static_cast<int>(records.size()) == items;
+  if (mode == "records") {
+    if (!all) return "only " + std::to_string(records.size()) + " records";
+    if (ranks >= 3 && per_rank[2] >= per_rank[1])
+      return "the slow rank played " + std::to_string(per_rank[2]) + " items, the fast one " +
+             std::to_string(per_rank[1]);
+  } else if (mode == "stop") {
+    if (!summary.stopped) return "not stopped";
+    if (summary.records < stop_after || summary.records >= items)
+      return std::to_string(summary.records) + " records after a stop at " + std::to_string(stop_after);
+  } else if (mode == "silent") {
+    if (!all) return "only " + std::to_string(records.size()) + " records";
+    if (summary.duplicates == 0) return "no record came twice";
+    if (!summary.lost_ranks.empty()) return "rank 2 did not join again";
+  }
+  return "";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,26 +116,8 @@ int main(int argc, char** argv) {
   if (waker.joinable()) waker.join();
   if (rank != 0) return summary.failure.empty() ? 0 : failed("rank " + std::to_string(rank) + ": " + summary.failure);
 
-  if (!summary.failure.empty()) return failed(summary.failure);
-  for (const auto& [index, record] : records) {
-    if (record.rfind(content(index) + " rank ", 0) != 0)
-      return failed("index " + std::to_string(index) + ": " + record);
-  }
-  if (summary.records != static_cast<int>(records.size())) return failed("summary counts differ");
-  if (mode == "records") {
-    if (static_cast<int>(records.size()) != items) return failed("only " + std::to_string(records.size()) + " records");
-    if (session.size() >= 3 && per_rank[2] >= per_rank[1])
-      return failed("the slow rank played " + std::to_string(per_rank[2]) + " items, the fast one " +
-                    std::to_string(per_rank[1]));
-  } else if (mode == "stop") {
-    if (!summary.stopped) return failed("not stopped");
-    if (summary.records < stop_after || summary.records >= items)
-      return failed(std::to_string(summary.records) + " records after a stop at " + std::to_string(stop_after));
-  } else if (mode == "silent") {
-    if (static_cast<int>(records.size()) != items) return failed("only " + std::to_string(records.size()) + " records");
-    if (summary.duplicates == 0) return failed("no record came twice");
-    if (!summary.lost_ranks.empty()) return failed("rank 2 did not join again");
-  }
+  const std::string why = what_failed(mode, items, stop_after, summary, records, per_rank, session.size());
+  if (!why.empty()) return failed(why);
   std::printf("work queue check: ok (%d records, %d duplicates, ranks:", summary.records, summary.duplicates);
   for (const auto& [r, n] : per_rank) std::printf(" %d:%d", r, n);
   std::printf(")\n");

@@ -31,73 +31,88 @@ std::string tail(const fs::path& path, std::size_t depth) {
   return text;
 }
 
-}  // namespace
+// Gathers the players as the seats name them: one per bot name, one per
+// library file (or per NAME given to a library seat).
+class RosterBuilder {
+ public:
+  explicit RosterBuilder(const std::optional<fs::path>& default_library) : default_library_(default_library) {}
 
-PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional<fs::path>& default_library) {
-  PlayerRoster roster;
-  std::vector<fs::path> identities;  // per player; empty for a bot
-  std::vector<bool> named;           // per player: by the seat's NAME, not by its file
-  for (const SeatSpec& spec : specs) {
-    if (spec.kind == SeatSpec::Kind::kBot) {
-      const std::string name = spec.name.empty() ? spec.bot : spec.name;
-      std::size_t found = roster.players.size();
-      for (std::size_t p = 0; p < roster.players.size(); ++p) {
-        if (!roster.players[p].library && roster.players[p].name == name) found = p;
-      }
-      if (found == roster.players.size()) {
-        roster.players.push_back(Player{name, false, {}, {}});
-        identities.emplace_back();
-        named.push_back(true);
-      }
-      roster.player_of_spec.push_back(found);
-      continue;
+  void add(const SeatSpec& spec) {
+    roster_.player_of_spec.push_back(spec.kind == SeatSpec::Kind::kBot ? bot_player(spec) : library_player(spec));
+  }
+
+  PlayerRoster finish() {
+    name_unnamed_libraries();
+    std::map<std::string, std::size_t> seen;
+    for (std::size_t p = 0; p < players().size(); ++p) {
+      const auto [at, fresh] = seen.emplace(players()[p].name, p);
+      if (!fresh) throw SetupError("two players are named '" + players()[p].name + "'");
     }
-    if (spec.kind == SeatSpec::Kind::kDefaultLibrary && !default_library)
+    return std::move(roster_);
+  }
+
+ private:
+  std::vector<Player>& players() { return roster_.players; }
+
+  std::size_t bot_player(const SeatSpec& spec) {
+    const std::string name = spec.name.empty() ? spec.bot : spec.name;
+    for (std::size_t p = 0; p < players().size(); ++p) {
+      if (!players()[p].library && players()[p].name == name) return p;
+    }
+    players().push_back(Player{name, false, {}, {}});
+    identities_.emplace_back();
+    named_.push_back(true);
+    return players().size() - 1;
+  }
+
+  std::size_t library_player(const SeatSpec& spec) {
+    if (spec.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_)
       throw SetupError("no library for the 'ai' seats");
-    const fs::path file = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library;
+    const fs::path file = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library_;
     const fs::path id = identity(file);
-    std::size_t found = roster.players.size();
-    for (std::size_t p = roster.players.size(); p-- > 0;) {
-      if (!roster.players[p].library) continue;
-      if (spec.name.empty() ? identities[p] == id : roster.players[p].name == spec.name) found = p;
+    for (std::size_t p = 0; p < players().size(); ++p) {
+      if (!players()[p].library) continue;
+      if (spec.name.empty() ? identities_[p] == id : players()[p].name == spec.name) {
+        if (identities_[p] != id) throw SetupError("the name '" + spec.name + "' is given to two library files");
+        return p;
+      }
     }
-    if (found < roster.players.size() && identities[found] != id) {
-      throw SetupError("the name '" + spec.name + "' is given to two library files");
+    players().push_back(Player{spec.name, true, file, platform::file_sha256(file)});
+    identities_.push_back(id);
+    named_.push_back(!spec.name.empty());
+    return players().size() - 1;
+  }
+
+  // Another unnamed library whose path ends like `p`'s over `depth` parts.
+  bool clashes(std::size_t p, std::size_t depth) const {
+    for (std::size_t q = 0; q < identities_.size(); ++q) {
+      if (q != p && !named_[q] && tail(identities_[q], depth) == tail(identities_[p], depth)) return true;
     }
-    if (found == roster.players.size()) {
-      roster.players.push_back(Player{spec.name, true, file, platform::file_sha256(file)});
-      identities.push_back(id);
-      named.push_back(!spec.name.empty());
-    }
-    roster.player_of_spec.push_back(found);
+    return false;
   }
 
   // Unnamed libraries: "ai:" and as much of the path as sets them apart.
-  std::vector<bool> unnamed;
-  for (std::size_t p = 0; p < roster.players.size(); ++p) unnamed.push_back(!named[p]);
-  for (std::size_t p = 0; p < roster.players.size(); ++p) {
-    Player& player = roster.players[p];
-    if (!unnamed[p]) continue;
-    for (std::size_t depth = 1;; ++depth) {
-      const std::string name = "ai:" + tail(identities[p], depth);
-      bool clash = false;
-      for (std::size_t q = 0; q < roster.players.size(); ++q) {
-        if (q != p && unnamed[q] && tail(identities[q], depth) == tail(identities[p], depth)) {
-          clash = true;
-        }
-      }
-      if (!clash || tail(identities[p], depth) == tail(identities[p], depth + 1)) {
-        player.name = name;
-        break;
-      }
+  void name_unnamed_libraries() {
+    for (std::size_t p = 0; p < players().size(); ++p) {
+      if (named_[p]) continue;
+      std::size_t depth = 1;
+      while (clashes(p, depth) && tail(identities_[p], depth) != tail(identities_[p], depth + 1)) ++depth;
+      players()[p].name = "ai:" + tail(identities_[p], depth);
     }
   }
-  std::map<std::string, std::size_t> seen;
-  for (std::size_t p = 0; p < roster.players.size(); ++p) {
-    const auto [at, fresh] = seen.emplace(roster.players[p].name, p);
-    if (!fresh) throw SetupError("two players are named '" + roster.players[p].name + "'");
-  }
-  return roster;
+
+  const std::optional<fs::path>& default_library_;
+  PlayerRoster roster_;
+  std::vector<fs::path> identities_;  // per player; empty for a bot
+  std::vector<bool> named_;           // per player: by the seat's NAME, not by its file
+};
+
+}  // namespace
+
+PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional<fs::path>& default_library) {
+  RosterBuilder builder(default_library);
+  for (const SeatSpec& spec : specs) builder.add(spec);
+  return builder.finish();
 }
 
 }  // namespace arena::app

@@ -157,25 +157,25 @@ ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOpt
   return parsed;
 }
 
-int run(CompareOptions& options) {
-  const int k = group_size(options.seats.size());
-  // A and B are two players even when they are one file or one bot.
-  {
-    const bool plain_ai = options.seats[0].kind == SeatSpec::Kind::kDefaultLibrary ||
-                          options.seats[1].kind == SeatSpec::Kind::kDefaultLibrary;
-    const std::optional<std::filesystem::path> library = options.library ? options.library
-                                                         : plain_ai      ? std::optional(built_library_file())
-                                                                         : std::nullopt;
-    const PlayerRoster two = make_roster({options.seats[0], options.seats[1]}, library);
-    if (two.players.size() < 2) {
-      options.seats[0].name = "A=" + display_name(options.seats[0]);
-      options.seats[1].name = "B=" + display_name(options.seats[1]);
-    }
+// A and B are two players even when they are one file or one bot.
+void set_apart_a_and_b(CompareOptions& options) {
+  const bool plain_ai = options.seats[0].kind == SeatSpec::Kind::kDefaultLibrary ||
+                        options.seats[1].kind == SeatSpec::Kind::kDefaultLibrary;
+  const std::optional<std::filesystem::path> library = options.library ? options.library
+                                                       : plain_ai      ? std::optional(built_library_file())
+                                                                       : std::nullopt;
+  const PlayerRoster two = make_roster({options.seats[0], options.seats[1]}, library);
+  if (two.players.size() < 2) {
+    options.seats[0].name = "A=" + display_name(options.seats[0]);
+    options.seats[1].name = "B=" + display_name(options.seats[1]);
   }
+}
+
+JudgedRunSettings judged_run_settings(const CompareOptions& options, int group) {
   JudgedRunSettings settings;
   settings.command = "compare";
   settings.planned = options.max_matches;
-  settings.rotations = k;
+  settings.rotations = group;
   settings.mirror = options.seats.size() > 2;
   settings.jobs = options.jobs;
   settings.keep_traces = options.keep_traces;
@@ -184,55 +184,59 @@ int run(CompareOptions& options) {
   settings.logs_dir = options.logs_dir;
   settings.command_options["sprt"] =
       options.sprt ? nlohmann::ordered_json(judging::format_sprt_parameters(*options.sprt)) : nlohmann::ordered_json();
-  JudgedRun run(options, settings);
-  const std::string a = run.roster().players[run.roster().player_of_spec[0]].name;
-  const std::string b = run.roster().players[run.roster().player_of_spec[1]].name;
+  return settings;
+}
 
-  Comparison comparison(a, b, k, options.sprt);
-  std::atomic<bool> decided{false};
-  for (const MatchRecord& r : run.records()) decided = comparison.add(r);
+// The comparison's progress line on stderr: redrawn in place on a terminal at
+// most four times a second, one line per update elsewhere.
+class ProgressLine {
+ public:
+  ProgressLine(const Comparison& comparison, bool show)
+      : comparison_(comparison), show_(show), terminal_(is_terminal(stderr)) {}
 
-  const bool show = !options.quiet && (options.progress || is_terminal(stderr));
-  std::string opponents;
-  for (std::size_t i = 2; i < options.seats.size(); ++i) {
-    opponents += (opponents.empty() ? "" : ", ") + run.roster().players[run.roster().player_of_spec[i]].name;
-  }
-  if (!options.quiet) {
-    print(stdout, "Compare: A = " + a + ", B = " + b + (opponents.empty() ? "" : ", opponents " + opponents) +
-                      "; each seed in " + std::to_string(k) + " seat orders, " + std::to_string(options.max_matches) +
-                      " matches at most" +
-                      (options.sprt ? ", SPRT " + judging::format_sprt_parameters(*options.sprt) : std::string()) +
-                      ", " + std::to_string(options.jobs) + " jobs\n");
-  }
-  auto last_draw = std::chrono::steady_clock::now() - std::chrono::seconds(1);
-  std::size_t drawn = 0;
-  const bool terminal = is_terminal(stderr);
-  auto draw = [&](bool force) {
-    if (!show) return;
+  void draw(bool force) {
+    if (!show_) return;
     const auto now = std::chrono::steady_clock::now();
-    if (!force && now - last_draw < std::chrono::milliseconds(250)) return;
-    last_draw = now;
-    std::string line = comparison.progress_line();
-    if (terminal) {
+    if (!force && now - last_draw_ < std::chrono::milliseconds(250)) return;
+    last_draw_ = now;
+    std::string line = comparison_.progress_line();
+    if (terminal_) {
       const std::size_t width = line.size();
-      if (line.size() < drawn) line.append(drawn - line.size(), ' ');
-      drawn = width;
+      if (line.size() < drawn_) line.append(drawn_ - line.size(), ' ');
+      drawn_ = width;
       std::fputs(("\r" + line).c_str(), stderr);
     } else {
       std::fputs((line + "\n").c_str(), stderr);
     }
     std::fflush(stderr);
-  };
-  // Under mpirun rank 0 joins the run even when decided, to stop the others.
-  if (!decided || distributed::distributor()) {
-    run.play([&](const MatchRecord& record) { decided = comparison.add(record); }, [&] { return decided.load(); },
-             [&](int) { draw(false); });
   }
-  // A worker rank has played its share; the verdict is rank 0's.
-  if (distributed::is_worker_rank()) return 0;
-  draw(true);
-  if (show && terminal) std::fputs("\n", stderr);
 
+  void finish() {
+    draw(true);
+    if (show_ && terminal_) std::fputs("\n", stderr);
+  }
+
+ private:
+  const Comparison& comparison_;
+  bool show_;
+  bool terminal_;
+  std::chrono::steady_clock::time_point last_draw_ = std::chrono::steady_clock::now() - std::chrono::seconds(1);
+  std::size_t drawn_ = 0;
+};
+
+std::string opening_line(const CompareOptions& options, const JudgedRun& run, int group) {
+  const auto name_of = [&](std::size_t seat) { return run.roster().players[run.roster().player_of_spec[seat]].name; };
+  std::string opponents;
+  for (std::size_t i = 2; i < options.seats.size(); ++i) opponents += (opponents.empty() ? "" : ", ") + name_of(i);
+  return "Compare: A = " + name_of(0) + ", B = " + name_of(1) + (opponents.empty() ? "" : ", opponents " + opponents) +
+         "; each seed in " + std::to_string(group) + " seat orders, " + std::to_string(options.max_matches) +
+         " matches at most" +
+         (options.sprt ? ", SPRT " + judging::format_sprt_parameters(*options.sprt) : std::string()) + ", " +
+         std::to_string(options.jobs) + " jobs\n";
+}
+
+// "B against A: N games over G groups, W wins, ...; Elo ..., LOS ...[, LLR ...]"
+std::string result_line(const Comparison& comparison) {
   const judging::PairCounts c = comparison.counts();
   std::string out = "B against A: " + std::to_string(c.games()) + " games over " + std::to_string(comparison.groups()) +
                     " groups, " + std::to_string(c.wins) + " wins, " + std::to_string(c.draws) + " draws, " +
@@ -245,7 +249,32 @@ int run(CompareOptions& options) {
     std::snprintf(llr, sizeof llr, ", LLR %.2f (%.2f, %.2f)", test->llr, test->bounds.lower, test->bounds.upper);
     out += llr;
   }
-  out += "\n";
+  return out + "\n";
+}
+
+int run(CompareOptions& options) {
+  const int k = group_size(options.seats.size());
+  set_apart_a_and_b(options);
+  JudgedRun run(options, judged_run_settings(options, k));
+  const std::string a = run.roster().players[run.roster().player_of_spec[0]].name;
+  const std::string b = run.roster().players[run.roster().player_of_spec[1]].name;
+
+  Comparison comparison(a, b, k, options.sprt);
+  std::atomic<bool> decided{false};
+  for (const MatchRecord& r : run.records()) decided = comparison.add(r);
+
+  if (!options.quiet) print(stdout, opening_line(options, run, k));
+  ProgressLine progress(comparison, !options.quiet && (options.progress || is_terminal(stderr)));
+  // Under mpirun rank 0 joins the run even when decided, to stop the others.
+  if (!decided || distributed::distributor()) {
+    run.play([&](const MatchRecord& record) { decided = comparison.add(record); }, [&] { return decided.load(); },
+             [&](int) { progress.draw(false); });
+  }
+  // A worker rank has played its share; the verdict is rank 0's.
+  if (distributed::is_worker_rank()) return 0;
+  progress.finish();
+
+  std::string out = result_line(comparison);
   const bool interrupted = run.interrupted() && !comparison.decided();
   if (run.results_path()) {
     run.write_summary({{"type", "summary"},

@@ -325,7 +325,7 @@ class Worker {
   int holding() const {
     const int least = local_.threads() + settings_.batch;
     const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-    if (played_ < 2 * least || seconds <= 0) return least;
+    if (played_ < 2LL * least || seconds <= 0) return least;
     const double rate = static_cast<double>(played_) / seconds;
     const double lead = std::chrono::duration<double>(settings_.lead).count();
     return static_cast<int>(std::clamp(rate * lead, static_cast<double>(least), 1000.0));

@@ -28,6 +28,29 @@ nlohmann::ordered_json results_header(const std::string& command, const nlohmann
           {"command", command}, {"options", options},       {"players", list}};
 }
 
+namespace {
+
+// The first line: a header of this format.
+void check_header(const nlohmann::json& json, const std::string& shown) {
+  if (!json.is_object() || json.value("type", "") != "header") {
+    throw SetupError(shown + " is no results file (no header line)");
+  }
+  if (json.value("format", 0) != kResultsFormat) {
+    throw SetupError(shown + " is of format " + json.value("format", nlohmann::json()).dump() + ", not " +
+                     std::to_string(kResultsFormat));
+  }
+}
+
+MatchRecord record_on_line(const nlohmann::json& json, const std::string& shown, int number) {
+  try {
+    return match_record_from_json(json);
+  } catch (const std::exception& e) {
+    throw SetupError(shown + " line " + std::to_string(number) + ": " + e.what());
+  }
+}
+
+}  // namespace
+
 EarlierResults read_results(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   if (!in) throw SetupError("--resume: cannot read '" + file.string() + "'");
@@ -50,20 +73,11 @@ EarlierResults read_results(const fs::path& file) {
     }
     const std::string type = json.is_object() ? json.value("type", "") : "";
     if (number == 1) {
-      if (type != "header") throw SetupError(shown + " is no results file (no header line)");
-      if (json.value("format", 0) != kResultsFormat) {
-        throw SetupError(shown + " is of format " + json.value("format", nlohmann::json()).dump() + ", not " +
-                         std::to_string(kResultsFormat));
-      }
+      check_header(json, shown);
       earlier.header = json;
       earlier.kept_bytes = end;
     } else if (type == "match") {
-      MatchRecord record;
-      try {
-        record = match_record_from_json(json);
-      } catch (const std::exception& e) {
-        throw SetupError(shown + " line " + std::to_string(number) + ": " + e.what());
-      }
+      MatchRecord record = record_on_line(json, shown, number);
       if (whole && seen.insert(record.index).second) earlier.records.push_back(std::move(record));
       if (whole) earlier.kept_bytes = end;
     }

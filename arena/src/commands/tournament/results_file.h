@@ -23,8 +23,9 @@ inline constexpr int kResultsFormat = 1;
 nlohmann::ordered_json results_header(const std::string& command, const nlohmann::ordered_json& options,
                                       const std::vector<Player>& players);
 
-// What an earlier run left in a results file.
-struct EarlierResults {
+// What an earlier run left in a results file. (The JSON library's destructor
+// may allocate to flatten a deep value; a failure there ends the program.)
+struct EarlierResults {  // NOLINT(bugprone-exception-escape)
   nlohmann::json header;
   std::vector<MatchRecord> records;  // in file order, one per index
   std::uintmax_t kept_bytes = 0;     // the header and the records, up to the last whole record

@@ -65,13 +65,7 @@ std::string plan_line(const TournamentOptions& o, const JudgedRun& run) {
   return line;
 }
 
-int run(const TournamentOptions& given) {
-  // Under mpirun the files are rank 0's; the other ranks only play.
-  TournamentOptions options = given;
-  if (distributed::is_worker_rank()) {
-    options.csv_file.reset();
-    options.json_file.reset();
-  }
+JudgedRunSettings judged_run_settings(const TournamentOptions& options) {
   JudgedRunSettings settings;
   settings.command = "tournament";
   settings.planned = planned_matches(options);
@@ -83,16 +77,13 @@ int run(const TournamentOptions& given) {
   settings.logs_dir = options.logs_dir;
   if (options.csv_file) settings.other_outputs.push_back({"--csv", *options.csv_file});
   if (options.json_file) settings.other_outputs.push_back({"--json", *options.json_file});
-  JudgedRun run(options, settings);
-  std::ofstream csv = open_output(options.csv_file);
-  std::ofstream json = open_output(options.json_file);
+  return settings;
+}
 
-  // Nothing goes to standard output while matches run: an in-process library
-  // seat's call points it at its trace file for a moment. The progress bar
-  // uses stderr.
-  if (!options.quiet) print(stdout, plan_line(options, run));
+// Plays the run's matches with a progress bar on stderr; the seconds taken.
+double play_with_progress(JudgedRun& run, bool quiet) {
   std::optional<ProgressBar> bar;
-  if (!options.quiet) bar.emplace(stderr, run.planned());
+  if (!quiet) bar.emplace(stderr, run.planned());
   const auto begin = std::chrono::steady_clock::now();
   try {
     run.play(nullptr, nullptr, [&](int recorded) {
@@ -104,6 +95,44 @@ int run(const TournamentOptions& given) {
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
   if (bar) bar->finish();
+  return seconds;
+}
+
+// The timing and where each output went.
+std::string closing_lines(const TournamentOptions& options, const JudgedRun& run, std::size_t recorded,
+                          double seconds) {
+  const int played = static_cast<int>(recorded) - run.resumed();
+  char timing[96];
+  std::snprintf(timing, sizeof timing, "Played in %.2f s (%.1f matches/s)\n", seconds,
+                seconds > 0 ? static_cast<double>(played) / seconds : 0.0);
+  std::string out = timing;
+  if (run.has_libraries() && run.traces().kept() && !options.logs_dir) {
+    out += "Library output: " + printable(run.traces().path().string()) + "/match-<i>/\n";
+  }
+  if (options.logs_dir) out += "Match logs: " + printable(options.logs_dir->string()) + "/match-<i>/log.jsonl\n";
+  if (run.results_path()) out += "Results: " + printable(run.results_path()->string()) + "\n";
+  if (options.csv_file) out += "CSV: " + printable(options.csv_file->string()) + "\n";
+  if (options.json_file) out += "JSON: " + printable(options.json_file->string()) + "\n";
+  return out;
+}
+
+int run(const TournamentOptions& given) {
+  // Under mpirun the files are rank 0's; the other ranks only play.
+  TournamentOptions options = given;
+  if (distributed::is_worker_rank()) {
+    options.csv_file.reset();
+    options.json_file.reset();
+  }
+  const JudgedRunSettings settings = judged_run_settings(options);
+  JudgedRun run(options, settings);
+  std::ofstream csv = open_output(options.csv_file);
+  std::ofstream json = open_output(options.json_file);
+
+  // Nothing goes to standard output while matches run: an in-process library
+  // seat's call points it at its trace file for a moment. The progress bar
+  // uses stderr.
+  if (!options.quiet) print(stdout, plan_line(options, run));
+  const double seconds = play_with_progress(run, options.quiet);
   // A worker rank has played its share; the table and records are rank 0's.
   if (distributed::is_worker_rank()) return 0;
 
@@ -121,20 +150,7 @@ int run(const TournamentOptions& given) {
   write_output(csv, options.csv_file, table_csv(table, statistics));
   write_output(json, options.json_file, table_json(table, statistics));
   std::string out = format_table(table) + format_statistics(statistics);
-  if (!options.quiet) {
-    const int played = static_cast<int>(records.size()) - run.resumed();
-    char timing[96];
-    std::snprintf(timing, sizeof timing, "Played in %.2f s (%.1f matches/s)\n", seconds,
-                  seconds > 0 ? static_cast<double>(played) / seconds : 0.0);
-    out = "\n" + out + "\n" + timing;
-    if (run.has_libraries() && run.traces().kept() && !options.logs_dir) {
-      out += "Library output: " + printable(run.traces().path().string()) + "/match-<i>/\n";
-    }
-    if (options.logs_dir) out += "Match logs: " + printable(options.logs_dir->string()) + "/match-<i>/log.jsonl\n";
-    if (run.results_path()) out += "Results: " + printable(run.results_path()->string()) + "\n";
-    if (options.csv_file) out += "CSV: " + printable(options.csv_file->string()) + "\n";
-    if (options.json_file) out += "JSON: " + printable(options.json_file->string()) + "\n";
-  }
+  if (!options.quiet) out = "\n" + out + "\n" + closing_lines(options, run, records.size(), seconds);
   if (!complete) {
     out += "Interrupted after " + std::to_string(records.size()) + " of " + std::to_string(run.planned()) + " matches";
     out += run.results_path() ? "; the same command with --resume " + run.results_path()->string() + " plays the rest\n"

@@ -38,31 +38,36 @@ const PlayerRating* rating_of(const TournamentStatistics& statistics, const std:
   return nullptr;
 }
 
+std::string kind_csv_row(const KindResults& k, const PlayerRating* r) {
+  return csv_field(printable(k.label)) + "," + std::to_string(k.matches) + "," + std::to_string(k.seats) + "," +
+         std::to_string(k.wins) + "," + std::to_string(k.draws) + "," + std::to_string(k.losses) + "," +
+         number(k.mean_rounds_survived()) + "," + std::to_string(k.suicides) + "," + std::to_string(k.kills) + "," +
+         std::to_string(k.forfeits) + "," + std::to_string(k.timed_turns) + "," + number(k.mean_turn_ms()) + "," +
+         number(k.turn_ms_max) + "," + (r ? number(r->rating.mu) : "") + "," + (r ? number(r->rating.sigma) : "") +
+         "," + (r ? number(r->rating.conservative()) : "") + "\n";
+}
+
+// An Elo figure, infinite when one side never scored.
+std::string elo_text(double v) { return std::isfinite(v) ? number(v) : std::string(v > 0 ? "+inf" : "-inf"); }
+
+std::string pair_csv_row(const PairStatistics& p, bool grouped) {
+  return csv_field(printable(p.player)) + "," + csv_field(printable(p.opponent)) + "," +
+         std::to_string(p.counts.games()) + "," + std::to_string(p.counts.wins) + "," + std::to_string(p.counts.draws) +
+         "," + std::to_string(p.counts.losses) + "," + number(p.counts.score()) + "," +
+         (grouped ? std::to_string(p.groups) : "") + "," + (p.elo ? elo_text(p.elo->elo) : "") + "," +
+         (p.elo ? elo_text(p.elo->error_95) : "") + "," + number(p.los) + "\n";
+}
+
 }  // namespace
 
 std::string table_csv(const TournamentTable& table, const TournamentStatistics& statistics) {
   std::string out =
       "player,matches,seats,wins,draws,losses,mean_rounds_survived,suicides,kills,forfeits,timed_turns,mean_turn_ms,"
       "max_turn_ms,rating_mu,rating_sigma,rating_conservative\n";
-  for (const KindResults& k : table.kinds()) {
-    const PlayerRating* r = rating_of(statistics, k.label);
-    out += csv_field(printable(k.label)) + "," + std::to_string(k.matches) + "," + std::to_string(k.seats) + "," +
-           std::to_string(k.wins) + "," + std::to_string(k.draws) + "," + std::to_string(k.losses) + "," +
-           number(k.mean_rounds_survived()) + "," + std::to_string(k.suicides) + "," + std::to_string(k.kills) + "," +
-           std::to_string(k.forfeits) + "," + std::to_string(k.timed_turns) + "," + number(k.mean_turn_ms()) + "," +
-           number(k.turn_ms_max) + "," + (r ? number(r->rating.mu) : "") + "," + (r ? number(r->rating.sigma) : "") +
-           "," + (r ? number(r->rating.conservative()) : "") + "\n";
-  }
+  for (const KindResults& k : table.kinds()) out += kind_csv_row(k, rating_of(statistics, k.label));
   if (!statistics.pairs.empty()) {
     out += "\nplayer,opponent,games,wins,draws,losses,score,groups,elo,elo_error_95,los\n";
-    for (const PairStatistics& p : statistics.pairs) {
-      const auto text = [](double v) { return std::isfinite(v) ? number(v) : std::string(v > 0 ? "+inf" : "-inf"); };
-      out += csv_field(printable(p.player)) + "," + csv_field(printable(p.opponent)) + "," +
-             std::to_string(p.counts.games()) + "," + std::to_string(p.counts.wins) + "," +
-             std::to_string(p.counts.draws) + "," + std::to_string(p.counts.losses) + "," + number(p.counts.score()) +
-             "," + (statistics.grouped ? std::to_string(p.groups) : "") + "," + (p.elo ? text(p.elo->elo) : "") + "," +
-             (p.elo ? text(p.elo->error_95) : "") + "," + number(p.los) + "\n";
-    }
+    for (const PairStatistics& p : statistics.pairs) out += pair_csv_row(p, statistics.grouped);
   }
   return out;
 }

@@ -35,10 +35,15 @@ Standings play_one(const TournamentPlan& plan, const TournamentHooks& hooks, int
   try {
     GameConfig config = plan.game;
     config.seed = hooks.seed_of ? hooks.seed_of(index) : match_seed(plan.game.seed, index);
-    Match match(config, hooks.make_seats(index, config.seed));
-    const std::unique_ptr<MatchObserver> observer = hooks.make_observer ? hooks.make_observer(index) : nullptr;
-    if (observer) match.add_observer(*observer);
-    Standings standings = match.run();
+    Standings standings;
+    {
+      // The seats end with the match, before match_done: on Windows a seat
+      // process that still holds its trace file open keeps it from removal.
+      Match match(config, hooks.make_seats(index, config.seed));
+      const std::unique_ptr<MatchObserver> observer = hooks.make_observer ? hooks.make_observer(index) : nullptr;
+      if (observer) match.add_observer(*observer);
+      standings = match.run();
+    }
     if (hooks.match_done) hooks.match_done(index);
     return standings;
   } catch (...) {

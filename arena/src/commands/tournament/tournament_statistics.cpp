@@ -28,6 +28,80 @@ std::string left(std::string text, std::size_t width) {
   return text;
 }
 
+// A match's seats as player indices and fates; `known` is false when a seat's
+// player is not in the table.
+struct MatchSeats {
+  std::vector<std::size_t> players;
+  std::vector<judging::Fate> fates;
+  bool known = true;
+};
+
+// The pairwise counts, and per ordered pair (a < b) and group the sum of a's
+// scores and the games, gathered over the records.
+class PairScores {
+ public:
+  explicit PairScores(const std::vector<std::string>& players)
+      : players_(players), table_(players.size()), group_scores_(players.size() * players.size()) {}
+
+  MatchSeats seats_of(const MatchRecord& record) const {
+    MatchSeats seats;
+    for (const SeatRecord& seat : record.seats) {
+      const auto at = std::find(players_.begin(), players_.end(), seat.player);
+      seats.known = seats.known && at != players_.end();
+      seats.players.push_back(static_cast<std::size_t>(at - players_.begin()));
+      seats.fates.push_back(fate_of(seat));
+    }
+    return seats;
+  }
+
+  void add(const MatchRecord& record) {
+    const MatchSeats seats = seats_of(record);
+    if (!seats.known) return;
+    table_.add_match(seats.players, seats.fates);
+    for (std::size_t i = 0; i < seats.fates.size(); ++i) {
+      for (std::size_t j = 0; j < seats.fates.size(); ++j) add_game(record.group, seats, i, j);
+    }
+  }
+
+  bool player_in_two_seats() const { return player_in_two_seats_; }
+
+  // Player a against b (a < b); nullopt when they never met.
+  std::optional<PairStatistics> pair(std::size_t a, std::size_t b, bool grouped) const {
+    PairStatistics pair;
+    pair.player = players_[a];
+    pair.opponent = players_[b];
+    pair.counts = table_.counts(a, b);
+    if (pair.counts.games() == 0) return std::nullopt;
+    pair.los = judging::likelihood_of_superiority(pair.counts);
+    if (!grouped) {
+      pair.elo = judging::estimate_from_counts(pair.counts);
+      return pair;
+    }
+    std::vector<double> scores;
+    for (const auto& [group, score] : group_scores_[a * players_.size() + b])
+      scores.push_back(score.first / score.second);
+    pair.groups = static_cast<std::int64_t>(scores.size());
+    pair.elo = judging::estimate_from_groups(scores);
+    return pair;
+  }
+
+ private:
+  void add_game(int group, const MatchSeats& seats, std::size_t i, std::size_t j) {
+    const std::size_t a = seats.players[i];
+    const std::size_t b = seats.players[j];
+    if (i != j && a == b) player_in_two_seats_ = true;
+    if (a >= b) return;
+    auto& [sum, games] = group_scores_[a * players_.size() + b][group];
+    sum += judging::outcome_score(judging::pairwise_outcome(seats.fates[i], seats.fates[j]));
+    ++games;
+  }
+
+  const std::vector<std::string>& players_;
+  judging::PairTable table_;
+  std::vector<std::map<int, std::pair<double, int>>> group_scores_;
+  bool player_in_two_seats_ = false;
+};
+
 }  // namespace
 
 TournamentStatistics compute_statistics(const std::vector<MatchRecord>& records,
@@ -35,75 +109,25 @@ TournamentStatistics compute_statistics(const std::vector<MatchRecord>& records,
   TournamentStatistics out;
   out.grouped = grouped;
   const std::size_t n = players.size();
-  auto index_of = [&](const std::string& name) {
-    return static_cast<std::size_t>(std::find(players.begin(), players.end(), name) - players.begin());
-  };
-
-  judging::PairTable table(n);
-  // Per ordered pair (a < b) and group: the sum of a's scores and the games.
-  std::vector<std::map<int, std::pair<double, int>>> group_scores(n * n);
-  bool player_in_two_seats = false;
-  std::vector<std::size_t> player_of_seat;
-  std::vector<judging::Fate> fates;
-  for (const MatchRecord& record : records) {
-    player_of_seat.clear();
-    fates.clear();
-    for (const SeatRecord& seat : record.seats) {
-      player_of_seat.push_back(index_of(seat.player));
-      fates.push_back(fate_of(seat));
-    }
-    if (std::any_of(player_of_seat.begin(), player_of_seat.end(), [&](std::size_t p) { return p >= n; })) continue;
-    table.add_match(player_of_seat, fates);
-    for (std::size_t i = 0; i < fates.size(); ++i) {
-      for (std::size_t j = 0; j < fates.size(); ++j) {
-        const std::size_t a = player_of_seat[i];
-        const std::size_t b = player_of_seat[j];
-        if (i != j && a == b) player_in_two_seats = true;
-        if (a >= b) continue;
-        auto& [sum, games] = group_scores[a * n + b][record.group];
-        sum += judging::outcome_score(judging::pairwise_outcome(fates[i], fates[j]));
-        ++games;
-      }
-    }
-  }
-
+  PairScores scores(players);
+  for (const MatchRecord& record : records) scores.add(record);
   for (std::size_t a = 0; a < n; ++a) {
     for (std::size_t b = a + 1; b < n; ++b) {
-      PairStatistics pair;
-      pair.player = players[a];
-      pair.opponent = players[b];
-      pair.counts = table.counts(a, b);
-      if (pair.counts.games() == 0) continue;
-      pair.los = judging::likelihood_of_superiority(pair.counts);
-      if (grouped) {
-        std::vector<double> scores;
-        for (const auto& [group, score] : group_scores[a * n + b]) scores.push_back(score.first / score.second);
-        pair.groups = static_cast<std::int64_t>(scores.size());
-        pair.elo = judging::estimate_from_groups(scores);
-      } else {
-        pair.elo = judging::estimate_from_counts(pair.counts);
-      }
-      out.pairs.push_back(pair);
+      if (auto pair = scores.pair(a, b, grouped)) out.pairs.push_back(std::move(*pair));
     }
   }
 
-  if (n >= 3 && !records.empty()) {
-    if (player_in_two_seats) {
-      out.ratings_note = "no free-for-all rating: a player holds two seats of a match";
-    } else {
-      judging::FreeForAllRatings ratings(n);
-      for (const MatchRecord& record : records) {
-        player_of_seat.clear();
-        fates.clear();
-        for (const SeatRecord& seat : record.seats) {
-          player_of_seat.push_back(index_of(seat.player));
-          fates.push_back(fate_of(seat));
-        }
-        if (player_of_seat.size() >= 2) ratings.add_match(player_of_seat, fates);
-      }
-      for (std::size_t p = 0; p < n; ++p) out.ratings.push_back({players[p], ratings.rating(p)});
-    }
+  if (n < 3 || records.empty()) return out;
+  if (scores.player_in_two_seats()) {
+    out.ratings_note = "no free-for-all rating: a player holds two seats of a match";
+    return out;
   }
+  judging::FreeForAllRatings ratings(n);
+  for (const MatchRecord& record : records) {
+    const MatchSeats seats = scores.seats_of(record);
+    if (seats.known && seats.players.size() >= 2) ratings.add_match(seats.players, seats.fates);
+  }
+  for (std::size_t p = 0; p < n; ++p) out.ratings.push_back({players[p], ratings.rating(p)});
   return out;
 }
 

@@ -36,8 +36,8 @@ class ChildPort {
   // The services, one per entry of the public header's list, each on the
   // child's copy of the game through PlayerPort. They are const like
   // PlayerPort's, so one table layout serves both.
-#define ARENA_CHILD_SERVICE_(slot_, NAME, name, arity, args)  \
-  std::int32_t name(IA_SERVICE_PARAMS(arity, args)) const { \
+#define ARENA_CHILD_SERVICE_(slot_, NAME, name, arity, args)        \
+  std::int32_t name(IA_SERVICE_PARAMS(arity, args)) const {         \
     return answer<IA_SLOT_##NAME>(ARENA_SERVICE_ARGS(arity, args)); \
   }
   IA_SERVICES(ARENA_CHILD_SERVICE_)

@@ -129,6 +129,13 @@ bool forbid_file_access() {
   return done;
 }
 
+// Allows `call` when one argument compares as `condition` says: {argument
+// index, operator, operand, second operand (the value, for a masked test)}.
+// Spelt out because libseccomp's SCMP_A* macros are C99 compound literals.
+int allow_when(scmp_filter_ctx filter, int call, const scmp_arg_cmp& condition) {
+  return seccomp_rule_add_array(filter, SCMP_ACT_ALLOW, call, 1, &condition);
+}
+
 // What a library needs to play a turn and write its trace, and what the
 // helper needs between calls (the pipes, the trace, memory, clocks).
 void install_filter() {
@@ -182,15 +189,14 @@ void install_filter() {
   int failed = 0;
   for (const int call : allowed) failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, call, 0);
   // fstat through newfstatat (glibc's fstat): on a descriptor only.
-  failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(newfstatat), 1,
-                             SCMP_A3(SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH));
+  failed |= allow_when(filter, SCMP_SYS(newfstatat), {3, SCMP_CMP_MASKED_EQ, AT_EMPTY_PATH, AT_EMPTY_PATH});
   // Its own signal handlers (glibc installs one before a first thread),
   // except the one that reports a forbidden call.
-  failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(rt_sigaction), 1, SCMP_A0(SCMP_CMP_NE, SIGSYS));
+  failed |= allow_when(filter, SCMP_SYS(rt_sigaction), {0, SCMP_CMP_NE, SIGSYS, 0});
   // Signals to itself only (abort).
   const auto self = static_cast<scmp_datum_t>(getpid());
-  failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(tgkill), 1, SCMP_A0(SCMP_CMP_EQ, self));
-  failed |= seccomp_rule_add(filter, SCMP_ACT_ALLOW, SCMP_SYS(kill), 1, SCMP_A0(SCMP_CMP_EQ, self));
+  failed |= allow_when(filter, SCMP_SYS(tgkill), {0, SCMP_CMP_EQ, self, 0});
+  failed |= allow_when(filter, SCMP_SYS(kill), {0, SCMP_CMP_EQ, self, 0});
   if (failed != 0 || seccomp_load(filter) != 0) {
     seccomp_release(filter);
     throw std::runtime_error("sandbox: cannot install the system call filter");

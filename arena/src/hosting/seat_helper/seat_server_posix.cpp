@@ -5,23 +5,23 @@
 // library exactly as a fresh load leaves it (its globals as in the file, its
 // constructors run once): nothing of one seat reaches another, and no seat
 // pays for the loading (most of a seat's start).
-#include <cerrno>
-#include <filesystem>
-#include <string>
-#include <csignal>
-#include <cstdint>
-#include <cstdlib>
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
 #include "hosting/library_seat.h"
 #include "hosting/seat_helper/sandbox.h"
 #include "hosting/seat_helper/seat_service.h"
-#include "rules/errors.h"
 #include "hosting/seat_server_protocol.h"
+#include "rules/errors.h"
 
 namespace arena::seat {
 namespace {
@@ -54,7 +54,8 @@ namespace {
 std::size_t thread_count() {
   std::error_code error;
   std::size_t count = 0;
-  for (std::filesystem::directory_iterator at("/proc/self/task", error), end; !error && at != end; at.increment(error)) {
+  for (std::filesystem::directory_iterator at("/proc/self/task", error), end; !error && at != end;
+       at.increment(error)) {
     ++count;
   }
   return count;

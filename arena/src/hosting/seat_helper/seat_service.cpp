@@ -44,8 +44,7 @@ std::unique_ptr<LibraryInstance> load(Message& message, PipeEnd& from_arena, Pip
   ok = message.receive(from_arena) && message.kind() == Kind::kLoad;
   protocol::PayloadReader reader(message.payload());
   ok = ok && reader.u64(cap) && reader.text(library) && reader.text(copy) && reader.text(channel_text) &&
-       reader.u64(settings.sandbox.memory_limit) && reader.word(sandboxed) && reader.word(reseed) &&
-       reader.word(seed);
+       reader.u64(settings.sandbox.memory_limit) && reader.word(sandboxed) && reader.word(reseed) && reader.word(seed);
   if (ok && !channel) channel = SharedChannel::open(channel_text);
   if (!ok || !channel) {
     ok = false;
@@ -120,7 +119,8 @@ int serve_seat(PipeEnd from_arena, PipeEnd to_arena, std::optional<SharedChannel
   while (channel->receive(message, forever, from_arena.native()) == SharedChannel::Received::kMessage) {
     const Kind kind = message.kind();
     if (kind == Kind::kQuit) break;
-    if ((kind != Kind::kInit && kind != Kind::kTurn) || !port.begin_call(kind, message.payload())) std::_Exit(kArenaGone);
+    if ((kind != Kind::kInit && kind != Kind::kTurn) || !port.begin_call(kind, message.payload()))
+      std::_Exit(kArenaGone);
     std::int32_t result = 0;
     // A library that asks for more than the memory limit gets std::bad_alloc
     // from new; one that ignores a null malloc crashes instead.

@@ -27,8 +27,8 @@ struct Preloaded {
 
 // `channel`: the channel the seat server handed over (Linux); without it,
 // the one kLoad names (Windows). `preloaded` serves a kLoad of its file.
-int serve_seat(platform::PipeEnd from_arena, platform::PipeEnd to_arena,
-                            std::optional<platform::SharedChannel> channel, Preloaded preloaded = {});
+int serve_seat(platform::PipeEnd from_arena, platform::PipeEnd to_arena, std::optional<platform::SharedChannel> channel,
+               Preloaded preloaded = {});
 
 // Linux: `arena_seat --server <socket> <library>`: loads the library once
 // (calling nothing in it), then forks a seat per packet of descriptors from
