@@ -29,6 +29,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 #include <csignal>
 #endif
@@ -57,6 +58,7 @@ enum class Behaviour {
   kAllocate,
   kThreads,
   kOutlive,
+  kSignalArena,
   kDesktop,
   kRandom,
 };
@@ -225,6 +227,15 @@ void hostile_turn() {
       std::printf("ran a shell: no\n");
       break;
     }
+    case Behaviour::kSignalArena:
+      // Signals to itself pass (abort needs them), to the arena they do not
+      // (signal 0: nothing is sent either way). Flushed first: a forbidden
+      // call ends the seat at once.
+      std::printf("signalled itself: %d %d\n", kill(getpid(), 0),
+                  static_cast<int>(syscall(SYS_tgkill, getpid(), gettid(), 0)));
+      std::fflush(stdout);
+      std::printf("signalled the arena: %d\n", kill(getppid(), 0));
+      break;
     case Behaviour::kOutlive:
       // A process meant to outlive the match; the library plays on.
       if (fork() == 0) {

@@ -3,7 +3,8 @@
 # output, and the test program that plays them through the arena_seat helper.
 set(fixture_behaviours Probe Crash Hang Flood Allocate Random)
 # Attacks on the machine, on other seats and on the arena (Linux).
-set(hostile_behaviours ForkHold KillSiblings ArenaMemory ArenaStdout ReadFile WriteFile Connect Shell Threads Outlive)
+set(hostile_behaviours ForkHold KillSiblings ArenaMemory ArenaStdout ReadFile WriteFile Connect Shell Threads Outlive
+  SignalArena)
 if(NOT WIN32)
   list(APPEND fixture_behaviours ${hostile_behaviours})
 else()

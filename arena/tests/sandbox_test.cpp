@@ -148,7 +148,8 @@ struct Attack {
   const char* name;
   const char* library;
   bool sandbox;
-  const char* reason;  // the forfeit's; empty: contained without one
+  const char* reason;               // the forfeit's; empty: contained without one
+  const char* attacker_shows = "";  // in the attacker's trace
 };
 
 void PrintTo(const Attack& attack, std::ostream* out) { *out << attack.name; }
@@ -209,6 +210,7 @@ TEST_P(ArenaSandbox, TheAttackIsContained) {
   EXPECT_FALSE(fs::exists(outside)) << "a file was written outside the trace";
   EXPECT_FALSE(listener.reached()) << "a connection reached the listener";
   EXPECT_EQ(read_file(dir / "arena-output.txt").find("HIJACKED"), std::string::npos);
+  EXPECT_NE(read_file(trace_of(dir / "attack", 0)).find(attack.attacker_shows), std::string::npos);
   EXPECT_TRUE(read_file(trace_of(dir / "attack", 1)) == read_file(trace_of(dir / "reference", 1)))
       << "the sibling library got the same answers";
   unsetenv("ARENA_FIXTURE_OUTSIDE_FILE");
@@ -222,6 +224,8 @@ INSTANTIATE_TEST_SUITE_P(
         Attack{"ForkHoldingThePipes", ARENA_FORK_HOLD_LIBRARY, true, "sandbox: forbidden system call clone"},
         Attack{"ForkHoldingThePipesUnsandboxed", ARENA_FORK_HOLD_LIBRARY, false, "no answer within 1 s"},
         Attack{"KillSiblingSeats", ARENA_KILL_SIBLINGS_LIBRARY, true, "sandbox: forbidden system call openat"},
+        Attack{"SignalTheArena", ARENA_SIGNAL_ARENA_LIBRARY, true, "sandbox: forbidden system call kill",
+               "signalled itself: 0 0\n"},
         Attack{"WriteArenaMemory", ARENA_ARENA_MEMORY_LIBRARY, true, "sandbox: forbidden system call openat"},
         Attack{"WriteArenaOutput", ARENA_ARENA_STDOUT_LIBRARY, true, "sandbox: forbidden system call openat"},
         Attack{"ReadAFile", ARENA_READ_FILE_LIBRARY, true, "sandbox: forbidden system call openat"},

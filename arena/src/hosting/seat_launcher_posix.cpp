@@ -73,14 +73,14 @@ class LastingThread {
 class SeatServer {
  public:
   // Throws SetupError.
-  SeatServer(const fs::path& helper, const fs::path& library) {
+  SeatServer(const fs::path& helper, const fs::path& library, bool sandboxed) {
     int ends[2];
     if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, ends) != 0) {
       throw SetupError(std::string("cannot make the seat server's socket: ") + std::strerror(errno));
     }
     socket_ = ends[0];
     std::string error;
-    LastingThread::instance().run([&] { error = start(helper, library, ends[1], pid_); });
+    LastingThread::instance().run([&] { error = start(helper, library, sandboxed, ends[1], pid_); });
     close(ends[1]);
     if (!error.empty()) {
       close(socket_);
@@ -127,12 +127,14 @@ class SeatServer {
  private:
   // On the lasting thread. Builds everything before fork: after it, only
   // async-signal-safe calls.
-  static std::string start(const fs::path& helper, const fs::path& library, int server_end, pid_t& started) {
+  static std::string start(const fs::path& helper, const fs::path& library, bool sandboxed, int server_end,
+                           pid_t& started) {
     std::string path = helper.string();
     std::string flag = "--server";
     std::string socket_text = std::to_string(server_end);
     std::string library_text = library.string();
-    char* argv[] = {path.data(), flag.data(), socket_text.data(), library_text.data(), nullptr};
+    std::string mode = sandboxed ? seat_server::kSandboxedSeats : seat_server::kPlainSeats;
+    char* argv[] = {path.data(), flag.data(), socket_text.data(), library_text.data(), mode.data(), nullptr};
     const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -162,10 +164,11 @@ class SeatServer {
 };
 
 // A server holds the library as it was when it started: a file changed
-// since (a new build) is another key.
+// since (a new build) is another key. Sandboxed seats have their own.
 struct ServerKey {
   fs::path helper;
   fs::path library;
+  bool sandboxed = true;
   dev_t device = 0;
   ino_t inode = 0;
   off_t size = 0;
@@ -173,9 +176,9 @@ struct ServerKey {
   auto operator<=>(const ServerKey&) const = default;
 };
 
-ServerKey key_of(const fs::path& helper, const fs::path& library) {
+ServerKey key_of(const fs::path& helper, const fs::path& library, bool sandboxed) {
   std::error_code ignored;
-  ServerKey key{helper, fs::absolute(library, ignored)};
+  ServerKey key{helper, fs::absolute(library, ignored), sandboxed};
   struct stat info {};
   if (stat(key.library.c_str(), &info) == 0) {
     key.device = info.st_dev;
@@ -214,7 +217,7 @@ std::shared_ptr<SeatServer> server_for(const ServerKey& key, const SeatServer* g
   Servers& all = servers();
   std::lock_guard<std::mutex> hold(all.mutex);
   std::shared_ptr<SeatServer>& server = all.running[key];
-  if (!server || server.get() == gone) server = std::make_shared<SeatServer>(key.helper, key.library);
+  if (!server || server.get() == gone) server = std::make_shared<SeatServer>(key.helper, key.library, key.sandboxed);
   return server;
 }
 
@@ -231,7 +234,7 @@ struct Pipe {
 
 std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const fs::path& library,
                                                  const ChildOutputFile& output, const SharedChannel& channel,
-                                                 std::uint64_t) {
+                                                 std::uint64_t, bool sandboxed) {
   Pipe to;
   Pipe from;
   int ends[2];
@@ -243,7 +246,7 @@ std::unique_ptr<ChildProcess> start_seat_process(const fs::path& helper, const f
   from.write = ends[1];
   const int descriptors[seat_server::kDescriptors] = {static_cast<int>(output.native()), to.read, from.write,
                                                       static_cast<int>(channel.region())};
-  const ServerKey key = key_of(helper, library);
+  const ServerKey key = key_of(helper, library, sandboxed);
   std::shared_ptr<SeatServer> server = server_for(key, nullptr);
   long pid = server->fork_seat(descriptors);
   if (pid <= 0) pid = server_for(key, server.get())->fork_seat(descriptors);

@@ -2,7 +2,8 @@
 // (see hosting/isolated_library_seat.h), with its standard output and error
 // going to the seat's trace file. Started as
 //   arena_seat --pipes <read end> <write end>   one seat (Windows)
-//   arena_seat --server <socket> <library>      a seat per request (Linux)
+//   arena_seat --server <socket> <library> --sandboxed|--plain
+//                                               a seat per request (Linux)
 // Between the load and the library's first call each seat enters its
 // sandbox (seat_helper/sandbox.h).
 //   arena_seat --sandbox-report
@@ -15,6 +16,7 @@
 
 #include "hosting/seat_helper/sandbox.h"
 #include "hosting/seat_helper/seat_service.h"
+#include "hosting/seat_server_protocol.h"
 
 namespace {
 
@@ -36,10 +38,14 @@ int sandbox_report() {
 int main(int argc, char** argv) {
   using arena::platform::PipeEnd;
   if (argc == 2 && std::string_view(argv[1]) == "--sandbox-report") return sandbox_report();
-  if (argc == 4 && std::string_view(argv[1]) == "--server") {
+  if (argc == 5 && std::string_view(argv[1]) == "--server") {
     const std::optional<PipeEnd> socket = PipeEnd::from_text(argv[2]);
-    if (!socket) return arena::seat::kBadCommandLine;
-    return arena::seat::run_seat_server(static_cast<int>(socket->native()), argv[3]);
+    const std::string_view mode = argv[4];
+    if (!socket || (mode != arena::seat_server::kSandboxedSeats && mode != arena::seat_server::kPlainSeats)) {
+      return arena::seat::kBadCommandLine;
+    }
+    return arena::seat::run_seat_server(static_cast<int>(socket->native()), argv[3],
+                                        mode == arena::seat_server::kSandboxedSeats);
   }
   if (argc != 4 || std::string_view(argv[1]) != "--pipes") {
     std::fputs("arena_seat: started by the arena only: arena_seat --pipes <read end> <write end>\n", stderr);

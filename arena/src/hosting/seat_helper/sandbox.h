@@ -29,10 +29,14 @@ inline constexpr int kSandboxExitStatus = 4;
 // One line per layer: active or not, and why not.
 std::string describe_layers(std::uint32_t layers);
 
-// What the sandbox needs that is the same for every seat (the system calls'
-// names for the report of a forbidden one), done once by a process that
-// forks seats (the seat server) rather than by each seat; enter_sandbox()
-// does it when it was not done.
+// What the sandbox needs that is the same for every seat, done once by a
+// process that forks sandboxed seats (the seat server) rather than by each
+// seat: the system calls' names resolved for the report of a forbidden one,
+// the Landlock ruleset made, the system call filter compiled (each seat
+// writes its own pid in it), and the new user and network namespaces
+// entered by the process itself, so that its seats start in them.
+// enter_sandbox() then applies what was prepared and does the rest itself.
+// Linux; nothing elsewhere.
 void prepare_sandbox();
 
 // Applies the limits and, when enabled, the sandbox. A forbidden system call

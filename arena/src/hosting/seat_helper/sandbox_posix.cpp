@@ -8,10 +8,13 @@
 
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <linux/filter.h>
 #include <linux/landlock.h>
+#include <linux/seccomp.h>
 #include <pthread.h>
 #include <sched.h>
 #include <seccomp.h>
+#include <sys/mman.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -23,6 +26,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 #include "hosting/seat_protocol.h"
 
@@ -45,6 +50,18 @@ int report_to = -1;
 bool filtered = false;
 
 bool names_resolved = false;
+
+// What a seat server made once for its seats, which inherit it by fork.
+struct Prepared {
+  bool namespaces = false;  // the server's own, which its seats share
+  int ruleset = -1;         // Landlock: each seat restricts itself by it
+  // The compiled filter, its own pid to be written at `pid_at` by each seat
+  // (the allowed signals go to the seat itself only).
+  std::vector<sock_filter> program;
+  std::vector<std::size_t> pid_at;
+  unsigned int filter_flags = 0;
+};
+Prepared prepared;
 
 void resolve_call_names() {
   names_resolved = true;
@@ -113,7 +130,7 @@ bool enter_namespaces() { return unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0; }
 // Every file system access right the kernel knows of, handled by a ruleset
 // with no rule: no file may be opened, made or removed. Files already open
 // (the trace, the pipes) stay usable.
-bool forbid_file_access() {
+long make_ruleset() {
   const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
   if (abi < 1) return false;
   landlock_ruleset_attr attributes{};
@@ -122,7 +139,11 @@ bool forbid_file_access() {
   // Rights of later versions than these headers know, by their number.
   if (abi >= 3) attributes.handled_access_fs |= std::uint64_t{1} << 14;  // truncate
   if (abi >= 5) attributes.handled_access_fs |= std::uint64_t{1} << 15;  // ioctl on devices
-  const long ruleset = syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0);
+  return syscall(SYS_landlock_create_ruleset, &attributes, sizeof attributes, 0);
+}
+
+bool forbid_file_access() {
+  const long ruleset = make_ruleset();
   if (ruleset < 0) return false;
   const bool done = syscall(SYS_landlock_restrict_self, ruleset, 0) == 0;
   close(static_cast<int>(ruleset));
@@ -137,10 +158,12 @@ int allow_when(scmp_filter_ctx filter, int call, const scmp_arg_cmp& condition) 
 }
 
 // What a library needs to play a turn and write its trace, and what the
-// helper needs between calls (the pipes, the trace, memory, clocks).
-void install_filter() {
+// helper needs between calls (the pipes, the trace, memory, clocks); the
+// signals it may send go to process `self` only. Null when a rule could not
+// be added. `spec_allow`: the speculation flag was taken.
+scmp_filter_ctx make_filter(scmp_datum_t self, bool& spec_allow) {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_TRAP);
-  if (filter == nullptr) throw std::runtime_error("sandbox: cannot make a system call filter");
+  if (filter == nullptr) return nullptr;
   // Calls of another architecture's table (int 0x80 on x86_64) trap too.
   seccomp_attr_set(filter, SCMP_FLTATR_ACT_BADARCH, SCMP_ACT_TRAP);
   // A binary tree of the allowed calls rather than a list, and no
@@ -148,7 +171,7 @@ void install_filter() {
   // (it would slow every turn; the seat holds nothing it must hide from
   // itself).
   seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2);
-  seccomp_attr_set(filter, SCMP_FLTATR_CTL_SSB, 1);
+  spec_allow = seccomp_attr_set(filter, SCMP_FLTATR_CTL_SSB, 1) == 0;
   const int allowed[] = {
       SCMP_SYS(read),
       SCMP_SYS(write),
@@ -194,20 +217,86 @@ void install_filter() {
   // except the one that reports a forbidden call.
   failed |= allow_when(filter, SCMP_SYS(rt_sigaction), {0, SCMP_CMP_NE, SIGSYS, 0});
   // Signals to itself only (abort).
-  const auto self = static_cast<scmp_datum_t>(getpid());
   failed |= allow_when(filter, SCMP_SYS(tgkill), {0, SCMP_CMP_EQ, self, 0});
   failed |= allow_when(filter, SCMP_SYS(kill), {0, SCMP_CMP_EQ, self, 0});
-  if (failed != 0 || seccomp_load(filter) != 0) {
+  if (failed != 0) {
     seccomp_release(filter);
+    return nullptr;
+  }
+  return filter;
+}
+
+void install_filter() {
+  bool spec_allow = false;
+  scmp_filter_ctx filter = make_filter(static_cast<scmp_datum_t>(getpid()), spec_allow);
+  if (filter == nullptr || seccomp_load(filter) != 0) {
+    if (filter != nullptr) seccomp_release(filter);
     throw std::runtime_error("sandbox: cannot install the system call filter");
   }
   seccomp_release(filter);
+}
+
+// Stands for the seat's pid in the compiled filter: above any pid (pid_max
+// is at most 2^22) and unlike any other operand of the program (call
+// numbers, the architecture, argument offsets, flags, return actions).
+constexpr std::uint32_t kPidStandIn = 0x5eed5eed;
+
+// The filter as libseccomp compiles it, with the stand-in for the pid: the
+// comparisons of the signalled process (kill and tgkill share one) must be
+// the only places it appears, else nothing is kept and each seat builds its
+// own.
+void compile_filter() {
+  bool spec_allow = false;
+  scmp_filter_ctx filter = make_filter(kPidStandIn, spec_allow);
+  if (filter == nullptr) return;
+  const int file = memfd_create("seat-filter", MFD_CLOEXEC);
+  const bool exported = file >= 0 && seccomp_export_bpf(filter, file) == 0;
+  seccomp_release(filter);
+  const off_t size = exported ? lseek(file, 0, SEEK_CUR) : -1;
+  std::vector<sock_filter> program;
+  if (size > 0 && size % static_cast<off_t>(sizeof(sock_filter)) == 0) {
+    program.resize(static_cast<std::size_t>(size) / sizeof(sock_filter));
+    if (pread(file, program.data(), static_cast<std::size_t>(size), 0) != size) program.clear();
+  }
+  if (file >= 0) close(file);
+  std::vector<std::size_t> pid_at;
+  for (std::size_t at = 0; at < program.size(); ++at) {
+    if (program[at].k != kPidStandIn) continue;
+    if (program[at].code != (BPF_JMP | BPF_JEQ | BPF_K)) return;
+    pid_at.push_back(at);
+  }
+  if (pid_at.empty() || program.size() > BPF_MAXINSNS) return;
+  prepared.program = std::move(program);
+  prepared.pid_at = std::move(pid_at);
+  prepared.filter_flags = spec_allow ? SECCOMP_FILTER_FLAG_SPEC_ALLOW : 0;
+}
+
+// The compiled filter with this process's pid, loaded as libseccomp loads
+// it (no new privileges is already set).
+void load_compiled_filter() {
+  for (const std::size_t at : prepared.pid_at) prepared.program[at].k = static_cast<std::uint32_t>(getpid());
+  const sock_fprog program{static_cast<unsigned short>(prepared.program.size()), prepared.program.data()};
+  if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, prepared.filter_flags, &program) != 0) {
+    throw std::runtime_error("sandbox: cannot install the system call filter");
+  }
+}
+
+// Landlock by the server's ruleset, else by one of its own.
+bool enter_landlock() {
+  if (prepared.ruleset < 0) return forbid_file_access();
+  const bool done = syscall(SYS_landlock_restrict_self, prepared.ruleset, 0) == 0;
+  close(std::exchange(prepared.ruleset, -1));
+  return done || forbid_file_access();
 }
 
 }  // namespace
 
 void prepare_sandbox() {
   if (!names_resolved) resolve_call_names();
+  const long ruleset = make_ruleset();
+  if (ruleset >= 0) prepared.ruleset = static_cast<int>(ruleset);
+  compile_filter();
+  prepared.namespaces = enter_namespaces();
 }
 
 std::string describe_layers(std::uint32_t layers) {
@@ -234,10 +323,13 @@ std::uint32_t enter_sandbox(const SandboxSettings& settings, std::intptr_t repor
     layers |= kMemoryLimit;
   }
 #endif
-  if (!settings.enabled) return layers;
+  if (!settings.enabled) {
+    if (prepared.ruleset >= 0) close(std::exchange(prepared.ruleset, -1));
+    return layers;
+  }
 
   report_to = static_cast<int>(report_fd);
-  prepare_sandbox();
+  if (!names_resolved) resolve_call_names();
   struct sigaction action {};
   action.sa_sigaction = &on_forbidden_call;
   action.sa_flags = SA_SIGINFO;
@@ -245,9 +337,14 @@ std::uint32_t enter_sandbox(const SandboxSettings& settings, std::intptr_t repor
   sigaction(SIGSYS, &action, nullptr);
 
   prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0);
-  if (enter_namespaces()) layers |= kNamespaces;
-  if (forbid_file_access()) layers |= kLandlock;
-  install_filter();
+  // What the server did not prepare, the seat does for itself.
+  if (prepared.namespaces || enter_namespaces()) layers |= kNamespaces;
+  if (enter_landlock()) layers |= kLandlock;
+  if (prepared.program.empty()) {
+    install_filter();
+  } else {
+    load_compiled_filter();
+  }
   filtered = true;
   return layers | kSyscallFilter;
 }

@@ -4,7 +4,9 @@
 // it like a child it started. Each seat is a fresh process holding the
 // library exactly as a fresh load leaves it (its globals as in the file, its
 // constructors run once): nothing of one seat reaches another, and no seat
-// pays for the loading (most of a seat's start).
+// pays for the loading (most of a seat's start). A server of sandboxed
+// seats also prepares their sandbox's common part once (prepare_sandbox):
+// its seats start in its namespaces, with the filter compiled.
 #include <sched.h>
 #include <sys/prctl.h>
 #include <sys/socket.h>
@@ -63,7 +65,7 @@ std::size_t thread_count() {
 
 }  // namespace
 
-int run_seat_server(int socket, const std::filesystem::path& library) {
+int run_seat_server(int socket, const std::filesystem::path& library, bool sandboxed) {
   const pid_t arena = getppid();
   Preloaded preloaded;
   if (!library.empty()) {
@@ -81,12 +83,13 @@ int run_seat_server(int socket, const std::filesystem::path& library) {
       char self[] = "/proc/self/exe";
       char flag[] = "--server";
       char nothing[] = "";
-      char* argv[] = {self, flag, socket_text.data(), nothing, nullptr};
+      std::string mode(sandboxed ? seat_server::kSandboxedSeats : seat_server::kPlainSeats);
+      char* argv[] = {self, flag, socket_text.data(), nothing, mode.data(), nullptr};
       execv(self, argv);
       return kArenaGone;
     }
   }
-  prepare_sandbox();
+  if (sandboxed) prepare_sandbox();
   for (;;) {
     int descriptors[seat_server::kDescriptors] = {-1, -1, -1, -1};
     if (!seat_server::receive_descriptors(socket, descriptors)) return 0;

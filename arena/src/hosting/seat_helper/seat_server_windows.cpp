@@ -3,6 +3,6 @@
 namespace arena::seat {
 
 // Windows starts each seat's process itself (CreateProcess).
-int run_seat_server(int, const std::filesystem::path&) { return kBadCommandLine; }
+int run_seat_server(int, const std::filesystem::path&, bool) { return kBadCommandLine; }
 
 }  // namespace arena::seat

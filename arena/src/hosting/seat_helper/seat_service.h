@@ -30,10 +30,10 @@ struct Preloaded {
 int serve_seat(platform::PipeEnd from_arena, platform::PipeEnd to_arena, std::optional<platform::SharedChannel> channel,
                Preloaded preloaded = {});
 
-// Linux: `arena_seat --server <socket> <library>`: loads the library once
-// (calling nothing in it), then forks a seat per packet of descriptors from
-// the arena until the arena goes. Each seat thus starts from the library as
-// a fresh load leaves it, without the cost of loading it.
-int run_seat_server(int socket, const std::filesystem::path& library);
+// Linux, the seat server (seat_server_protocol.h): loads the library once (calling nothing in it), then forks a seat
+// per packet of descriptors from the arena until the arena goes. Each seat thus starts from the library as a fresh load
+// leaves it, without the cost of loading it. The seats of a `sandboxed` server all ask for the sandbox, those of
+// another for none.
+int run_seat_server(int socket, const std::filesystem::path& library, bool sandboxed);
 
 }  // namespace arena::seat
