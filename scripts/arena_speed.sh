@@ -15,10 +15,12 @@
 # adds the seats' creation (for a library seat: copying and loading the file).
 #
 # Usage: scripts/arena_speed.sh [SECONDS]
+# PARTS (default "rounds tournament wine") picks among (a) to (c), (d), (e).
 # Builds the bench preset's library and measurement driver first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${1:-3}"
+parts=" ${PARTS:-rounds tournament wine} "
 
 cmake --preset bench >/dev/null
 cmake --build --preset bench --target ia ia_arena_rounds >/dev/null
@@ -37,6 +39,7 @@ tournament_pin=("${pin[@]}")
 
 run() { "${pin[@]}" "$driver" "$@"; }
 
+if [[ $parts == *" rounds "* ]]; then
 echo "arena rounds per second ($(lscpu 2>/dev/null | sed -n 's/^Model name: *//p' | head -1), ${seconds} s per line)"
 run ai,ai,greedy,random 13 15 "$seconds" "$library" "$traces" --timing
 # Sandboxed and not, alternately three times (a busy machine moves the rates
@@ -66,14 +69,16 @@ done
 run random,random,random,random 13 15 "$seconds"
 run random,random,random,random 11 11 "$seconds"
 run greedy,greedy,greedy,greedy 13 15 "$seconds"
+fi
 
 # (d) A tournament of the library against greedy on one thread (-j 1),
-#     the library in the arena's process (--in-process) and in a child
-#     process per seat (the default), both orders alternated REPEATS times:
-#     the CPU time of the arena and of every process it started (perf's
-#     task-clock when perf may count, else the shell's user + system time of
-#     the reaped children), the ratio, and from the same tournament cut to
-#     one round the extra CPU of a seat's start and of a library turn.
+#     the library in the arena's process (--in-process), in a child process
+#     per seat without the sandbox (--no-sandbox) and sandboxed (the
+#     default), the orders alternated REPEATS times: the CPU time of the
+#     arena and of every process it started (perf's task-clock when perf may
+#     count, else the shell's user + system time of the reaped children),
+#     the ratio to in process, and from the same tournament cut to one round
+#     the extra CPU of a seat's start and of a library turn.
 # (e) The same under wine for arena.exe (build/windows, when built), in wall
 #     time (wine's server is no child of the arena).
 # MATCHES (300), REPEATS (3) and WINE_MATCHES (20) change the tournaments;
@@ -111,14 +116,22 @@ tournament_args() {  # ROUNDS: the command line of a tournament, the mode's flag
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+mode_flags() {  # MODE
+  case "$1" in
+    inproc) flag=(--in-process) ;;
+    plain) flag=(--no-sandbox) ;;
+    *) flag=() ;;
+  esac
+}
+
+if [[ $parts == *" tournament "* ]]; then
 echo
-echo "tournament of ai against greedy, $matches matches, one thread ($([ "$use_perf" = 1 ] && echo "perf task-clock" || echo "user + system time"), CPU ms, median of $repeats, both orders)"
-: >"$traces/inproc" && : >"$traces/child" && : >"$traces/inproc1" && : >"$traces/child1"
+echo "tournament of ai against greedy, $matches matches, one thread ($([ "$use_perf" = 1 ] && echo "perf task-clock" || echo "user + system time"), CPU ms, median of $repeats, orders alternated)"
+for mode in inproc plain child; do : >"$traces/$mode" && : >"$traces/${mode}1"; done
 for ((i = 0; i < repeats; ++i)); do
-  if ((i % 2 == 0)); then order=(inproc child); else order=(child inproc); fi
+  if ((i % 2 == 0)); then order=(inproc plain child); else order=(child plain inproc); fi
   for mode in "${order[@]}"; do
-    flag=()
-    [ "$mode" = inproc ] && flag=(--in-process)
+    mode_flags "$mode"
     tournament_args 200
     cpu_ms "${args[@]}" "${flag[@]}" >>"$traces/$mode"
     library_turns=$(turns)
@@ -127,18 +140,22 @@ for ((i = 0; i < repeats; ++i)); do
   done
 done
 inproc=$(median <"$traces/inproc")
-child=$(median <"$traces/child")
 inproc1=$(median <"$traces/inproc1")
-child1=$(median <"$traces/child1")
-awk -v a="$inproc" -v b="$child" -v a1="$inproc1" -v b1="$child1" -v n="$matches" -v t="$library_turns" 'BEGIN {
-  printf "  in process %6.0f ms   child processes %6.0f ms   ratio %.2f\n", a, b, b / a
-  printf "  one round: in process %6.0f ms   child processes %6.0f ms   a seat start costs %.3f ms more\n", a1, b1, (b1 - a1) / n
-  printf "  a library turn costs %.1f us more in a child process (%d turns)\n", ((b - b1) - (a - a1)) * 1000 / (t - n), t
-}'
+printf "  in process %6.0f ms (one round: %.0f ms)\n" "$inproc" "$inproc1"
+for mode in plain child; do
+  awk -v a="$inproc" -v b="$(median <"$traces/$mode")" -v a1="$inproc1" -v b1="$(median <"$traces/${mode}1")" \
+    -v n="$matches" -v t="$library_turns" \
+    -v what="$([ "$mode" = plain ] && echo "child processes, no sandbox" || echo "child processes, sandboxed")" 'BEGIN {
+    printf "  %-28s %6.0f ms   ratio %.2f   (one round %.0f ms)\n", what, b, b / a, b1
+    printf "    a seat start costs %.3f ms more, a library turn %.1f us more (%d turns)\n", (b1 - a1) / n,
+      ((b - b1) - (a - a1)) * 1000 / (t - n), t
+  }'
+done
+fi
 
 # (e) Under wine: wall time, the median of REPEATS runs, orders alternated.
 windows="${WINDOWS:-build/windows}"
-if [ -x build/windows/wine-run.sh ] && [ -f "$windows/arena/arena.exe" ] && [ -f "$windows/src/ia.dll" ]; then
+if [[ $parts == *" wine "* ]] && [ -x build/windows/wine-run.sh ] && [ -f "$windows/arena/arena.exe" ] && [ -f "$windows/src/ia.dll" ]; then
   wine_matches="${WINE_MATCHES:-20}"
   wine_ms() {  # ROUNDS MODE...
     local begin end
