@@ -33,11 +33,13 @@ std::string describe_layers(std::uint32_t layers);
 // process that forks sandboxed seats (the seat server) rather than by each
 // seat: the system calls' names resolved for the report of a forbidden one,
 // the Landlock ruleset made, the system call filter compiled (each seat
-// writes its own pid in it), and the new user and network namespaces
-// entered by the process itself, so that its seats start in them.
+// writes its own pid in it), and, with `share_namespaces`, the new user and
+// network namespaces entered by the process itself, so that its seats start
+// in them (only for a server that holds its seats' library already: a file
+// a seat loads itself is loaded before the namespaces, as it always was).
 // enter_sandbox() then applies what was prepared and does the rest itself.
 // Linux; nothing elsewhere.
-void prepare_sandbox();
+void prepare_sandbox(bool share_namespaces);
 
 // Applies the limits and, when enabled, the sandbox. A forbidden system call
 // afterwards writes a kForfeit message ("sandbox: forbidden system call

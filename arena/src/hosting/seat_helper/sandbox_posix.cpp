@@ -291,12 +291,12 @@ bool enter_landlock() {
 
 }  // namespace
 
-void prepare_sandbox() {
+void prepare_sandbox(bool share_namespaces) {
   if (!names_resolved) resolve_call_names();
   const long ruleset = make_ruleset();
   if (ruleset >= 0) prepared.ruleset = static_cast<int>(ruleset);
   compile_filter();
-  prepared.namespaces = enter_namespaces();
+  if (share_namespaces) prepared.namespaces = enter_namespaces();
 }
 
 std::string describe_layers(std::uint32_t layers) {

@@ -11,7 +11,7 @@ std::string describe_layers(std::uint32_t layers) {
          "\nsystem call filter, namespaces, Landlock: not on Windows\n";
 }
 
-void prepare_sandbox() {}
+void prepare_sandbox(bool) {}
 
 std::uint32_t enter_sandbox(const SandboxSettings& settings, std::intptr_t) {
   return settings.enabled ? std::uint32_t{kJobObject} : 0u;

@@ -89,7 +89,7 @@ int run_seat_server(int socket, const std::filesystem::path& library, bool sandb
       return kArenaGone;
     }
   }
-  if (sandboxed) prepare_sandbox();
+  if (sandboxed) prepare_sandbox(preloaded.instance != nullptr);
   for (;;) {
     int descriptors[seat_server::kDescriptors] = {-1, -1, -1, -1};
     if (!seat_server::receive_descriptors(socket, descriptors)) return 0;
