@@ -39,7 +39,11 @@ fs::path default_seat_helper() { return platform::executable_directory() / platf
 
 IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path& trace_file, const fs::path& helper,
                                          IsolationLimits limits, GeneratorSeed generator_seed)
-    : library_(library), limits_(limits), generator_seed_(generator_seed), bank_left_(limits.time_bank) {
+    : library_(library),
+      limits_(limits),
+      generator_seed_(generator_seed),
+      late_(late_reason()),
+      bank_left_(limits.time_bank) {
   std::error_code error;
   if (!fs::is_regular_file(helper, error)) {
     throw SetupError("the seat helper '" + printable(helper.string()) +
@@ -120,9 +124,8 @@ bool IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
   if (!running_) return false;
   using Received = platform::SharedChannel::Received;
   const auto begin = std::chrono::steady_clock::now();
-  const std::string late = late_reason();
   const std::chrono::nanoseconds allowed = limits_.turn_limit + bank_left_;
-  watchdog_->arm(allowed, late);
+  watchdog_->arm(allowed, late_);
   // The watchdog stops the child past what is allowed; this bound holds
   // even if it were late.
   const auto deadline = platform::SharedChannel::Clock::now() + allowed + kEndGrace;
@@ -132,7 +135,7 @@ bool IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
   const Received got =
       channel_->send(out_) ? channel_->receive(in_, deadline, platform::seat_liveness(*child_)) : Received::kBroken;
   std::optional<std::string> verdict = watchdog_->disarm();
-  if (!verdict && got == Received::kTimedOut) verdict = late;
+  if (!verdict && got == Received::kTimedOut) verdict = late_;
   const auto took = std::chrono::steady_clock::now() - begin;
   if (const auto cpu = child_->cpu_time()) cpu_ = *cpu;
   bool broken = got == Received::kBroken;
@@ -155,7 +158,7 @@ bool IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
   } else if (trace_->size() >= limits_.trace_cap) {
     give_up(cap_reason());
   } else if (!draw_from_bank(std::chrono::duration_cast<std::chrono::nanoseconds>(took))) {
-    give_up(late_reason());
+    give_up(late_);
   } else {
     return true;
   }

@@ -78,7 +78,7 @@ class IsolatedLibrarySeat final : public Seat {
   // Draws a call's time past the turn limit from the bank; false when the
   // bank does not hold it.
   bool draw_from_bank(std::chrono::nanoseconds took);
-  std::string late_reason() const;
+  std::string late_reason() const;  // late_, as it is made
   bool play_journal(PlayerPort& port, std::span<const std::int32_t> words, bool whole);
   void play_unfinished_journal(PlayerPort& port);
   // A kForfeit the child left on its pipe before it ended, if any.
@@ -95,6 +95,7 @@ class IsolatedLibrarySeat final : public Seat {
   std::filesystem::path library_;
   IsolationLimits limits_;
   GeneratorSeed generator_seed_;
+  std::string late_;                                // the reason of a late call, the same at every call
   std::optional<platform::SharedChannel> channel_;  // before child_: unmapped after the child is reaped
   std::unique_ptr<platform::ChildOutputFile> trace_;
   std::unique_ptr<platform::ChildProcess> child_;

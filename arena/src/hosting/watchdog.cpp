@@ -23,12 +23,14 @@ Watchdog::~Watchdog() {
   thread_.join();
 }
 
-void Watchdog::arm(Clock::duration limit, std::string late_reason) {
+// The reason is copied into the string kept from the last call (no new
+// allocation at every turn).
+void Watchdog::arm(Clock::duration limit, const std::string& late_reason) {
   {
     std::lock_guard<std::mutex> hold(mutex_);
     armed_ = true;
     deadline_ = Clock::now() + limit;
-    late_reason_ = std::move(late_reason);
+    late_reason_ = late_reason;
     verdict_.reset();
   }
 }

@@ -30,7 +30,7 @@ class Watchdog {
   Watchdog& operator=(const Watchdog&) = delete;
 
   // Starts watching a call that must end within `limit`.
-  void arm(Clock::duration limit, std::string late_reason);
+  void arm(Clock::duration limit, const std::string& late_reason);
   // Ends the watch. Returns why it stopped the child, if it did; once this
   // returns, it no longer touches the child.
   std::optional<std::string> disarm();
