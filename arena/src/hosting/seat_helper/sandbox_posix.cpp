@@ -129,10 +129,10 @@ bool enter_namespaces() { return unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0; }
 
 // Every file system access right the kernel knows of, handled by a ruleset
 // with no rule: no file may be opened, made or removed. Files already open
-// (the trace, the pipes) stay usable.
+// (the trace, the pipes) stay usable. The ruleset's descriptor, or -1.
 long make_ruleset() {
   const long abi = syscall(SYS_landlock_create_ruleset, nullptr, 0, LANDLOCK_CREATE_RULESET_VERSION);
-  if (abi < 1) return false;
+  if (abi < 1) return -1;
   landlock_ruleset_attr attributes{};
   attributes.handled_access_fs = (LANDLOCK_ACCESS_FS_MAKE_SYM << 1) - 1;
   if (abi >= 2) attributes.handled_access_fs |= LANDLOCK_ACCESS_FS_REFER;
