@@ -51,7 +51,7 @@ bash scripts/fuzz.sh "${IA_FUZZ_SECONDS:-90}"
 
 if [ -f scripts/browser_test.sh ]; then
   step "replay page in headless Chromium"
-  bash scripts/browser_test.sh
+  bash scripts/browser_test.sh build/native
 fi
 
 step "every suite passed"

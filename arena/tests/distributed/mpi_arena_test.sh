@@ -78,7 +78,7 @@ case $mode in
     echo "decided after $played matches"
     ;;
   killed)
-    args=(tournament -s ai,greedy -n 3000 --seed 5)
+    args=(tournament -s ai,greedy -n 1500 --seed 5)
     mark="arena-mpi-test-$$"
     status=0
     run_mpi -n 3 -x ARENA_TEST_MARK="$mark" "$arena" "${args[@]}" -j 1 --results cut.jsonl >cut.txt 2>cut.err &
@@ -103,7 +103,7 @@ case $mode in
     wait $launcher || status=$?
     [ $status -ne 0 ] || fail "the run ended well though a rank died"
     kept=$(records cut.jsonl | wc -l)
-    [ "$kept" -ge 40 ] && [ "$kept" -lt 3000 ] || fail "$kept records kept"
+    [ "$kept" -ge 40 ] && [ "$kept" -lt 1500 ] || fail "$kept records kept"
     echo "$kept records kept after rank 2 was killed"
     run_mpi -n 2 "$arena" "${args[@]}" -j 1 --resume cut.jsonl >resumed.txt
     "$arena" "${args[@]}" -j 2 --results whole.jsonl >whole.txt

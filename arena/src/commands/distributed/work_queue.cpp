@@ -28,6 +28,10 @@ constexpr int kAssignmentTag = 2;
 // blocking calls would spin).
 constexpr std::chrono::microseconds kIdlePoll{500};
 constexpr std::chrono::milliseconds kLongestPollStep{20};
+// A rank holds what it plays in this many round trips to rank 0, and in
+// 5 ms at least.
+constexpr double kRoundTripsAhead = 8;
+constexpr double kLeastLeadSeconds = 0.005;
 
 volatile std::sig_atomic_t interrupt_signal = 0;
 
@@ -300,7 +304,9 @@ class Worker {
         check(send_bytes(encode(report), 0, kReportTag), "sending the last report");
         return summary_;
       }
+      const Clock::time_point asked = Clock::now();
       std::optional<Assignment> answer = exchange(report);
+      note_round_trip(Clock::now() - asked);
       if (!answer) {
         summary_.failure = "rank 0 did not answer within the silence limit";
         stop();
@@ -320,15 +326,24 @@ class Worker {
   }
 
   // Items to hold: one per thread and the batch, or, when items are short,
-  // as many as this rank plays in settings.lead, so the round trips to rank
-  // 0 do not leave its threads idle. A slow rank holds few.
+  // as many as this rank plays in a few of its round trips to rank 0 (at
+  // most settings.lead), so waiting for an answer does not leave its threads
+  // idle. Holding no more than that keeps what every rank plays past a
+  // sequential test's decision small. A slow rank holds few.
   int holding() const {
     const int least = local_.threads() + settings_.batch;
     const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
     if (played_ < 2LL * least || seconds <= 0) return least;
     const double rate = static_cast<double>(played_) / seconds;
-    const double lead = std::chrono::duration<double>(settings_.lead).count();
+    const double lead = std::min(std::chrono::duration<double>(settings_.lead).count(),
+                                 std::max(kLeastLeadSeconds, kRoundTripsAhead * round_trip_seconds_));
     return static_cast<int>(std::clamp(rate * lead, static_cast<double>(least), 1000.0));
+  }
+
+  // A moving average of the time from a report to rank 0's answer.
+  void note_round_trip(Clock::duration took) {
+    const double seconds = std::chrono::duration<double>(took).count();
+    round_trip_seconds_ = round_trip_seconds_ == 0 ? seconds : 0.8 * round_trip_seconds_ + 0.2 * seconds;
   }
 
   // The report, then rank 0's answer, waited for at most the silence limit.
@@ -372,6 +387,7 @@ class Worker {
   bool stopping_ = false;
   const Clock::time_point started_ = Clock::now();
   long long played_ = 0;
+  double round_trip_seconds_ = 0;
   WorkQueueSummary summary_;
   LocalPlayers local_;
 };

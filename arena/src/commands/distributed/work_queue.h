@@ -23,8 +23,9 @@ struct WorkQueueSettings {
   std::vector<int> indices;  // rank 0: the items to hand out, in this order
   int threads = 1;           // this rank's players (0: rank 0 only hands out)
   int batch = 2;             // items a rank holds beyond one per thread
-  // When items are short, a rank holds what it plays in this time instead
-  // (at most 1000), so waiting for rank 0 does not idle its threads.
+  // When items are short, a rank holds what it plays in a few of its round
+  // trips to rank 0, and in this time at most (and 1000 items at most), so
+  // waiting for rank 0 does not idle its threads.
   std::chrono::milliseconds lead{250};
   // A rank reports at least this often, even with nothing finished.
   std::chrono::milliseconds heartbeat{500};
