@@ -272,13 +272,15 @@ void compile_filter() {
 }
 
 // The compiled filter with this process's pid, loaded as libseccomp loads
-// it (no new privileges is already set).
+// it (no new privileges is already set): by the seccomp call, or where that
+// call is unknown (valgrind's emulation, old kernels) by prctl, which takes
+// no flags, so the speculation mitigation then stays on.
 void load_compiled_filter() {
   for (const std::size_t at : prepared.pid_at) prepared.program[at].k = static_cast<std::uint32_t>(getpid());
   const sock_fprog program{static_cast<unsigned short>(prepared.program.size()), prepared.program.data()};
-  if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, prepared.filter_flags, &program) != 0) {
-    throw std::runtime_error("sandbox: cannot install the system call filter");
-  }
+  if (syscall(SYS_seccomp, SECCOMP_SET_MODE_FILTER, prepared.filter_flags, &program) == 0) return;
+  if (errno == ENOSYS && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program) == 0) return;
+  throw std::runtime_error("sandbox: cannot install the system call filter");
 }
 
 // Landlock by the server's ruleset, else by one of its own.
