@@ -26,26 +26,26 @@ namespace fs = std::filesystem;
 TEST(ArenaSeats, SeatTexts) {
   struct Case {
     const char* text;
-    SeatSpec::Kind kind;
+    SeatChoice::Kind kind;
     const char* name;
     const char* path;
     bool ok;
   };
   const Case cases[] = {
-      {"ai", SeatSpec::Kind::kDefaultLibrary, "", "", true},
-      {"ai:v1/libia.so", SeatSpec::Kind::kLibrary, "", "v1/libia.so", true},
-      {"ai:new=build/libia.so", SeatSpec::Kind::kLibrary, "new", "build/libia.so", true},
-      {"ai:dir/a=b.so", SeatSpec::Kind::kLibrary, "", "dir/a=b.so", true},  // a path, not a name
-      {"ai:v2.1_x-y+z=lib.so", SeatSpec::Kind::kLibrary, "v2.1_x-y+z", "lib.so", true},
-      {"greedy", SeatSpec::Kind::kBot, "", "", true},
-      {"ai:", SeatSpec::Kind::kBot, "", "", false},
-      {"ai:=lib.so", SeatSpec::Kind::kBot, "", "", false},
-      {"ai:name=", SeatSpec::Kind::kBot, "", "", false},
-      {"clever", SeatSpec::Kind::kBot, "", "", false},
+      {"ai", SeatChoice::Kind::kDefaultLibrary, "", "", true},
+      {"ai:v1/libia.so", SeatChoice::Kind::kLibrary, "", "v1/libia.so", true},
+      {"ai:new=build/libia.so", SeatChoice::Kind::kLibrary, "new", "build/libia.so", true},
+      {"ai:dir/a=b.so", SeatChoice::Kind::kLibrary, "", "dir/a=b.so", true},  // a path, not a name
+      {"ai:v2.1_x-y+z=lib.so", SeatChoice::Kind::kLibrary, "v2.1_x-y+z", "lib.so", true},
+      {"greedy", SeatChoice::Kind::kBot, "", "", true},
+      {"ai:", SeatChoice::Kind::kBot, "", "", false},
+      {"ai:=lib.so", SeatChoice::Kind::kBot, "", "", false},
+      {"ai:name=", SeatChoice::Kind::kBot, "", "", false},
+      {"clever", SeatChoice::Kind::kBot, "", "", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    SeatSpec seat;
+    SeatChoice seat;
     const std::string error = parse_seat(c.text, seat);
     EXPECT_EQ(error.empty(), c.ok) << error;
     if (!c.ok) continue;
@@ -55,8 +55,8 @@ TEST(ArenaSeats, SeatTexts) {
   }
 }
 
-SeatSpec library_seat(const fs::path& path, const std::string& name = "") {
-  return SeatSpec{SeatSpec::Kind::kLibrary, {}, path, name};
+SeatChoice library_seat(const fs::path& path, const std::string& name = "") {
+  return SeatChoice{SeatChoice::Kind::kLibrary, {}, path, name};
 }
 
 void write(const fs::path& file, const std::string& text) {
@@ -66,7 +66,7 @@ void write(const fs::path& file, const std::string& text) {
 
 std::vector<std::string> names(const PlayerRoster& roster) {
   std::vector<std::string> out;
-  for (std::size_t p : roster.player_of_spec) out.push_back(roster.players[p].name);
+  for (std::size_t p : roster.player_of_choice) out.push_back(roster.players[p].name);
   return out;
 }
 
@@ -77,7 +77,7 @@ TEST(ArenaPlayers, TwoFilesAreNeverOnePlayer) {
   write(dir / "v1" / "libia.so", "one");
   write(dir / "v2" / "libia.so", "two");
   write(dir / "other.so", "one");
-  const SeatSpec greedy{SeatSpec::Kind::kBot, "greedy", {}, {}};
+  const SeatChoice greedy{SeatChoice::Kind::kBot, "greedy", {}, {}};
 
   const PlayerRoster versions =
       make_roster({library_seat(dir / "v1/libia.so"), library_seat(dir / "v2/libia.so"), greedy}, {});

@@ -173,8 +173,8 @@ TEST(ArenaOptions, NoOptionsIsTheDefaultMatch) {
   const auto r = parse({}, o);
   ASSERT_EQ(r.status, app::ParseOutcome::Status::kRun) << r.message;
   ASSERT_EQ(o.seats.size(), 4u);
-  EXPECT_EQ(o.seats[0].kind, app::SeatSpec::Kind::kDefaultLibrary);
-  EXPECT_EQ(o.seats[1].kind, app::SeatSpec::Kind::kDefaultLibrary);
+  EXPECT_EQ(o.seats[0].kind, app::SeatChoice::Kind::kDefaultLibrary);
+  EXPECT_EQ(o.seats[1].kind, app::SeatChoice::Kind::kDefaultLibrary);
   EXPECT_EQ(o.seats[2].bot, "greedy");
   EXPECT_EQ(o.seats[3].bot, "random");
   EXPECT_EQ(o.game.height, 13);

@@ -37,9 +37,10 @@ std::vector<Standings> play(const TournamentSeats& seats, int matches) {
 }
 
 // Three library seats, so their calls on the two threads often overlap.
-const std::vector<SeatSpec> kSeats = {
-    SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}, {}}, SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}, {}},
-    SeatSpec{SeatSpec::Kind::kBot, "greedy", {}, {}}, SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}, {}}};
+const std::vector<SeatChoice> kSeats = {SeatChoice{SeatChoice::Kind::kDefaultLibrary, {}, {}, {}},
+                                        SeatChoice{SeatChoice::Kind::kDefaultLibrary, {}, {}, {}},
+                                        SeatChoice{SeatChoice::Kind::kBot, "greedy", {}, {}},
+                                        SeatChoice{SeatChoice::Kind::kDefaultLibrary, {}, {}, {}}};
 
 TEST(ArenaTournamentLibrary, EachTraceHoldsItsOwnSeatsTurnsOnTwoThreads) {
   ASSERT_TRUE(fs::exists(built_library())) << built_library();

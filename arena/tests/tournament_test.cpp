@@ -149,11 +149,11 @@ std::string outcomes(const TournamentTable& table) {
   return out.str();
 }
 
-std::vector<SeatSpec> bot_seats(const std::vector<std::string>& names) {
-  std::vector<SeatSpec> specs;
-  specs.reserve(names.size());
-  for (const std::string& n : names) specs.push_back(SeatSpec{SeatSpec::Kind::kBot, n, {}, {}});
-  return specs;
+std::vector<SeatChoice> bot_seats(const std::vector<std::string>& names) {
+  std::vector<SeatChoice> choices;
+  choices.reserve(names.size());
+  for (const std::string& n : names) choices.push_back(SeatChoice{SeatChoice::Kind::kBot, n, {}, {}});
+  return choices;
 }
 
 TournamentTable bot_tournament(const std::vector<std::string>& names, int matches, int jobs,

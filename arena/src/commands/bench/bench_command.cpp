@@ -55,15 +55,15 @@ class HashingBuffer final : public std::streambuf {
   std::uint64_t hash_ = 0xCBF29CE484222325ULL;
 };
 
-std::vector<SeatSpec> bench_seats(const std::string& list) {
-  std::vector<SeatSpec> specs;
+std::vector<SeatChoice> bench_seats(const std::string& list) {
+  std::vector<SeatChoice> choices;
   std::size_t at = 0;
   for (;;) {
     const std::size_t comma = list.find(',', at);
-    SeatSpec spec;
-    parse_seat(list.substr(at, comma == std::string::npos ? std::string::npos : comma - at), spec);
-    specs.push_back(spec);
-    if (comma == std::string::npos) return specs;
+    SeatChoice choice;
+    parse_seat(list.substr(at, comma == std::string::npos ? std::string::npos : comma - at), choice);
+    choices.push_back(choice);
+    if (comma == std::string::npos) return choices;
     at = comma + 1;
   }
 }
@@ -78,7 +78,7 @@ std::uint64_t bench_signature() {
     GameConfig config;
     config.height = set.height;
     config.width = set.width;
-    config.players = static_cast<int>(factory.specs().size());
+    config.players = static_cast<int>(factory.choices().size());
     config.moves_per_turn = set.moves_per_turn;
     config.block_percent = set.block_percent;
     config.bonus_percent = set.bonus_percent;

@@ -13,9 +13,9 @@
 
 namespace arena::app {
 
-std::string parse_seat(const std::string& text, SeatSpec& seat) {
+std::string parse_seat(const std::string& text, SeatChoice& seat) {
   if (text == "ai") {
-    seat = SeatSpec{SeatSpec::Kind::kDefaultLibrary, {}, {}, {}};
+    seat = SeatChoice{SeatChoice::Kind::kDefaultLibrary, {}, {}, {}};
     return {};
   }
   if (text.rfind("ai:", 0) == 0) {
@@ -34,15 +34,15 @@ std::string parse_seat(const std::string& text, SeatSpec& seat) {
       }
     }
     if (rest.empty()) return "seat '" + text + "' names no library file";
-    seat = SeatSpec{SeatSpec::Kind::kLibrary, {}, std::filesystem::path(rest), name};
+    seat = SeatChoice{SeatChoice::Kind::kLibrary, {}, std::filesystem::path(rest), name};
     return {};
   }
   if (text == "human") {
-    seat = SeatSpec{SeatSpec::Kind::kHuman, {}, {}, {}};
+    seat = SeatChoice{SeatChoice::Kind::kHuman, {}, {}, {}};
     return {};
   }
   if (is_bot_name(text)) {
-    seat = SeatSpec{SeatSpec::Kind::kBot, text, {}, {}};
+    seat = SeatChoice{SeatChoice::Kind::kBot, text, {}, {}};
     return {};
   }
   return "unknown seat '" + text + "' (use ai, ai:PATH, ai:NAME=PATH, human, idle, random or greedy)";
@@ -194,7 +194,7 @@ ParseOutcome parse_game_command_line(CLI::App& app, int argc, const char* const*
   }
   options.seats.clear();
   for (const std::string& text : texts) {
-    SeatSpec seat;
+    SeatChoice seat;
     const std::string error = parse_seat(text, seat);
     if (!error.empty()) return {ParseOutcome::Status::kExit, 2, "--seat: " + error};
     options.seats.push_back(seat);

@@ -18,7 +18,7 @@ class App;
 
 namespace arena::app {
 
-struct SeatSpec {
+struct SeatChoice {
   enum class Kind { kDefaultLibrary, kLibrary, kBot, kHuman } kind = Kind::kBot;
   std::string bot;                // kBot
   std::filesystem::path library;  // kLibrary
@@ -34,12 +34,12 @@ struct ParseOutcome {
 // "ai", "ai:PATH", "ai:NAME=PATH", "human" or a bot name; empty error when
 // it parses. NAME is letters, digits and . _ - + only, so a path with '=' in
 // it still reads as a path.
-std::string parse_seat(const std::string& text, SeatSpec& seat);
+std::string parse_seat(const std::string& text, SeatChoice& seat);
 
 // What a match and a tournament both take from the command line.
 struct GameOptions {
   GameConfig game;  // a tournament's game.seed: the first match's seed
-  std::vector<SeatSpec> seats;
+  std::vector<SeatChoice> seats;
   std::optional<std::filesystem::path> library;  // for plain "ai" seats
   std::optional<std::filesystem::path> trace_dir;
   // Library seats: each in a child process with these limits, or loaded in

@@ -37,8 +37,9 @@ class RosterBuilder {
  public:
   explicit RosterBuilder(const std::optional<fs::path>& default_library) : default_library_(default_library) {}
 
-  void add(const SeatSpec& spec) {
-    roster_.player_of_spec.push_back(spec.kind == SeatSpec::Kind::kBot ? bot_player(spec) : library_player(spec));
+  void add(const SeatChoice& choice) {
+    roster_.player_of_choice.push_back(choice.kind == SeatChoice::Kind::kBot ? bot_player(choice)
+                                                                             : library_player(choice));
   }
 
   PlayerRoster finish() {
@@ -54,8 +55,8 @@ class RosterBuilder {
  private:
   std::vector<Player>& players() { return roster_.players; }
 
-  std::size_t bot_player(const SeatSpec& spec) {
-    const std::string name = spec.name.empty() ? spec.bot : spec.name;
+  std::size_t bot_player(const SeatChoice& choice) {
+    const std::string name = choice.name.empty() ? choice.bot : choice.name;
     for (std::size_t p = 0; p < players().size(); ++p) {
       if (!players()[p].library && players()[p].name == name) return p;
     }
@@ -65,21 +66,21 @@ class RosterBuilder {
     return players().size() - 1;
   }
 
-  std::size_t library_player(const SeatSpec& spec) {
-    if (spec.kind == SeatSpec::Kind::kDefaultLibrary && !default_library_)
+  std::size_t library_player(const SeatChoice& choice) {
+    if (choice.kind == SeatChoice::Kind::kDefaultLibrary && !default_library_)
       throw SetupError("no library for the 'ai' seats");
-    const fs::path file = spec.kind == SeatSpec::Kind::kLibrary ? spec.library : *default_library_;
+    const fs::path file = choice.kind == SeatChoice::Kind::kLibrary ? choice.library : *default_library_;
     const fs::path id = identity(file);
     for (std::size_t p = 0; p < players().size(); ++p) {
       if (!players()[p].library) continue;
-      if (spec.name.empty() ? identities_[p] == id : players()[p].name == spec.name) {
-        if (identities_[p] != id) throw SetupError("the name '" + spec.name + "' is given to two library files");
+      if (choice.name.empty() ? identities_[p] == id : players()[p].name == choice.name) {
+        if (identities_[p] != id) throw SetupError("the name '" + choice.name + "' is given to two library files");
         return p;
       }
     }
-    players().push_back(Player{spec.name, true, file, platform::file_sha256(file)});
+    players().push_back(Player{choice.name, true, file, platform::file_sha256(file)});
     identities_.push_back(id);
-    named_.push_back(!spec.name.empty());
+    named_.push_back(!choice.name.empty());
     return players().size() - 1;
   }
 
@@ -109,9 +110,9 @@ class RosterBuilder {
 
 }  // namespace
 
-PlayerRoster make_roster(const std::vector<SeatSpec>& specs, const std::optional<fs::path>& default_library) {
+PlayerRoster make_roster(const std::vector<SeatChoice>& choices, const std::optional<fs::path>& default_library) {
   RosterBuilder builder(default_library);
-  for (const SeatSpec& spec : specs) builder.add(spec);
+  for (const SeatChoice& choice : choices) builder.add(choice);
   return builder.finish();
 }
 

@@ -22,8 +22,8 @@ struct Player {
 };
 
 struct PlayerRoster {
-  std::vector<Player> players;              // in order of first seat
-  std::vector<std::size_t> player_of_spec;  // per seat spec, its player
+  std::vector<Player> players;                // in order of first seat
+  std::vector<std::size_t> player_of_choice;  // per seat choice, its player
 };
 
 // Names: a bot by its name; a library of ai:NAME=PATH by NAME; another by
@@ -33,7 +33,7 @@ struct PlayerRoster {
 // SetupError for a library file that is missing ("cannot load library ...:
 // no such file") or unreadable, one NAME for two files, or one name for two
 // players (a NAME that is a bot's).
-PlayerRoster make_roster(const std::vector<SeatSpec>& specs,
+PlayerRoster make_roster(const std::vector<SeatChoice>& choices,
                          const std::optional<std::filesystem::path>& default_library);
 
 }  // namespace arena::app

@@ -43,10 +43,10 @@ struct CompareOptions : GameOptions {
   std::optional<std::filesystem::path> logs_dir;
 };
 
-std::string display_name(const SeatSpec& s) {
+std::string display_name(const SeatChoice& s) {
   if (!s.name.empty()) return s.name;
-  if (s.kind == SeatSpec::Kind::kBot) return s.bot;
-  return s.kind == SeatSpec::Kind::kDefaultLibrary ? "ai" : "ai:" + s.library.filename().string();
+  if (s.kind == SeatChoice::Kind::kBot) return s.bot;
+  return s.kind == SeatChoice::Kind::kDefaultLibrary ? "ai" : "ai:" + s.library.filename().string();
 }
 
 // Matches per board seed: every rotation of the seats; with opponents, every
@@ -123,10 +123,10 @@ ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOpt
   std::vector<std::string> texts = {options.a, options.b};
   texts.insert(texts.end(), options.opponents.begin(), options.opponents.end());
   for (const std::string& text : texts) {
-    SeatSpec seat;
+    SeatChoice seat;
     const std::string error = parse_seat(text, seat);
     if (!error.empty()) return {ParseOutcome::Status::kExit, 2, error};
-    if (seat.kind == SeatSpec::Kind::kHuman) {
+    if (seat.kind == SeatChoice::Kind::kHuman) {
       return {ParseOutcome::Status::kExit, 2, "human: a comparison plays without anyone at the keyboard"};
     }
     options.seats.push_back(seat);
@@ -159,8 +159,8 @@ ParseOutcome parse_compare_options(int argc, const char* const* argv, CompareOpt
 
 // A and B are two players even when they are one file or one bot.
 void set_apart_a_and_b(CompareOptions& options) {
-  const bool plain_ai = options.seats[0].kind == SeatSpec::Kind::kDefaultLibrary ||
-                        options.seats[1].kind == SeatSpec::Kind::kDefaultLibrary;
+  const bool plain_ai = options.seats[0].kind == SeatChoice::Kind::kDefaultLibrary ||
+                        options.seats[1].kind == SeatChoice::Kind::kDefaultLibrary;
   const std::optional<std::filesystem::path> library = options.library ? options.library
                                                        : plain_ai      ? std::optional(built_library_file())
                                                                        : std::nullopt;
@@ -225,7 +225,7 @@ class ProgressLine {
 };
 
 std::string opening_line(const CompareOptions& options, const JudgedRun& run, int group) {
-  const auto name_of = [&](std::size_t seat) { return run.roster().players[run.roster().player_of_spec[seat]].name; };
+  const auto name_of = [&](std::size_t seat) { return run.roster().players[run.roster().player_of_choice[seat]].name; };
   std::string opponents;
   for (std::size_t i = 2; i < options.seats.size(); ++i) opponents += (opponents.empty() ? "" : ", ") + name_of(i);
   return "Compare: A = " + name_of(0) + ", B = " + name_of(1) + (opponents.empty() ? "" : ", opponents " + opponents) +
@@ -256,8 +256,8 @@ int run(CompareOptions& options) {
   const int k = group_size(options.seats.size());
   set_apart_a_and_b(options);
   JudgedRun run(options, judged_run_settings(options, k));
-  const std::string a = run.roster().players[run.roster().player_of_spec[0]].name;
-  const std::string b = run.roster().players[run.roster().player_of_spec[1]].name;
+  const std::string a = run.roster().players[run.roster().player_of_choice[0]].name;
+  const std::string b = run.roster().players[run.roster().player_of_choice[1]].name;
 
   Comparison comparison(a, b, k, options.sprt);
   std::atomic<bool> decided{false};

@@ -34,7 +34,7 @@ namespace fs = std::filesystem;
 using arena::SetupError;
 using arena::app::Options;
 using arena::app::print;
-using arena::app::SeatSpec;
+using arena::app::SeatChoice;
 
 // SIGINT or SIGTERM stopped the match; thrown once the screen is restored so
 // the seats are cleaned up before the program ends by that signal.
@@ -45,8 +45,8 @@ struct Interrupted {
 // A human seat plays on the terminal it is started from, so it needs both
 // ends of it.
 void check_human_terminal(const Options& options) {
-  for (const SeatSpec& s : options.seats) {
-    if (s.kind != SeatSpec::Kind::kHuman) continue;
+  for (const SeatChoice& s : options.seats) {
+    if (s.kind != SeatChoice::Kind::kHuman) continue;
     if (!arena::terminal::stdin_is_terminal()) {
       throw SetupError("--seat human: standard input is not a terminal (the human plays from the keyboard)");
     }
@@ -60,7 +60,7 @@ void check_human_terminal(const Options& options) {
 // Refuses a match log or replay page that would overwrite a library file.
 void refuse_outputs_over_libraries(const Options& options, const arena::app::SeatFactory& factory) {
   std::vector<arena::app::NamedFile> inputs;
-  for (const SeatSpec& s : options.seats) {
+  for (const SeatChoice& s : options.seats) {
     if (arena::app::is_library(s)) inputs.push_back({"the library", factory.library_file(s)});
   }
   std::vector<arena::app::NamedFile> outputs;
@@ -115,7 +115,7 @@ std::unique_ptr<arena::JsonLinesLog> open_match_log(const Options& options, std:
 int run(const Options& options) {
   arena::app::SeatFactory factory = arena::app::SeatFactory::from_options(options);
   bool humans = false;
-  for (const SeatSpec& s : options.seats) humans = humans || s.kind == SeatSpec::Kind::kHuman;
+  for (const SeatChoice& s : options.seats) humans = humans || s.kind == SeatChoice::Kind::kHuman;
   check_human_terminal(options);
   refuse_outputs_over_libraries(options, factory);
   // The run's own private folder goes after the match unless --keep-traces.

@@ -45,8 +45,8 @@ JudgedRun::JudgedRun(const GameOptions& game, const JudgedRunSettings& given) : 
     settings_.other_outputs.clear();
   }
   const JudgedRunSettings& settings = settings_;
-  for (const SeatSpec& s : game.seats) {
-    if (s.kind == SeatSpec::Kind::kHuman) throw SetupError("a human seat plays only in a match on a terminal");
+  for (const SeatChoice& s : game.seats) {
+    if (s.kind == SeatChoice::Kind::kHuman) throw SetupError("a human seat plays only in a match on a terminal");
   }
   SeatFactory factory = SeatFactory::from_options(game);
   default_library_ = factory.default_library();
@@ -90,7 +90,7 @@ JudgedRun::JudgedRun(const GameOptions& game, const JudgedRunSettings& given) : 
 
 nlohmann::ordered_json JudgedRun::options_json() const {
   nlohmann::ordered_json seats = nlohmann::ordered_json::array();
-  for (const SeatSpec& s : game_.seats) seats.push_back(seat_text(s));
+  for (const SeatChoice& s : game_.seats) seats.push_back(seat_text(s));
   const GameConfig& g = game_.game;
   nlohmann::ordered_json options = {
       {"seats", seats},
@@ -122,17 +122,17 @@ std::vector<std::string> JudgedRun::player_names() const {
 
 std::uint64_t JudgedRun::seed_of(int index) const { return match_seed(game_.game.seed, index / settings_.rotations); }
 
-std::vector<std::size_t> JudgedRun::spec_of_seat(int index) const {
+std::vector<std::size_t> JudgedRun::choice_of_seat(int index) const {
   const std::size_t n = game_.seats.size();
   std::size_t rotation = static_cast<std::size_t>(index % settings_.rotations);
-  std::vector<std::size_t> specs(n);
-  for (std::size_t i = 0; i < n; ++i) specs[i] = i;
+  std::vector<std::size_t> choices(n);
+  for (std::size_t i = 0; i < n; ++i) choices[i] = i;
   if (settings_.mirror && rotation >= n && n >= 2) {
-    std::swap(specs[0], specs[1]);
+    std::swap(choices[0], choices[1]);
     rotation -= n;
   }
   std::vector<std::size_t> order(n);
-  for (std::size_t i = 0; i < n; ++i) order[i] = specs[(i + rotation) % n];
+  for (std::size_t i = 0; i < n; ++i) order[i] = choices[(i + rotation) % n];
   return order;
 }
 
@@ -157,7 +157,7 @@ void JudgedRun::play(const std::function<void(const MatchRecord&)>& recorded, co
   const int k = settings_.rotations;
   TournamentHooks hooks;
   hooks.seed_of = [&](int index) { return seed_of(index); };
-  hooks.make_seats = [&](int index, std::uint64_t seed) { return seats_->make(index, seed, spec_of_seat(index)); };
+  hooks.make_seats = [&](int index, std::uint64_t seed) { return seats_->make(index, seed, choice_of_seat(index)); };
   hooks.match_done = [&](int index) { seats_->match_done(index); };
   if (settings_.logs_dir) {
     hooks.make_observer = [&](int index) -> std::unique_ptr<MatchObserver> {
@@ -167,8 +167,8 @@ void JudgedRun::play(const std::function<void(const MatchRecord&)>& recorded, co
   hooks.stop_requested = [&] { return InterruptCatcher::requested() || (stop && stop()); };
   hooks.finished = [&](int index, const Standings& standings) {
     std::vector<std::string> players;
-    for (const std::size_t spec : spec_of_seat(index))
-      players.push_back(roster_.players[roster_.player_of_spec[spec]].name);
+    for (const std::size_t choice : choice_of_seat(index))
+      players.push_back(roster_.players[roster_.player_of_choice[choice]].name);
     records_.push_back(make_match_record(index, seed_of(index), index / k, index % k, standings, players));
     if (writer_) writer_->write_line(match_record_line(records_.back()));
     if (recorded) recorded(records_.back());

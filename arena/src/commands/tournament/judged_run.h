@@ -61,10 +61,10 @@ class JudgedRun {
   int resumed() const { return resumed_; }
   // Board seed of match i: --seed + i / rotations.
   std::uint64_t seed_of(int index) const;
-  // The seat spec in each seat of match i: rotation r = i mod rotations puts
-  // spec (k + r) mod seats in seat k (past the seats, with `mirror`, the
-  // first two specs swapped first).
-  std::vector<std::size_t> spec_of_seat(int index) const;
+  // The seat choice in each seat of match i: rotation r = i mod rotations puts
+  // choice (k + r) mod seats in seat k (past the seats, with `mirror`, the
+  // first two choices swapped first).
+  std::vector<std::size_t> choice_of_seat(int index) const;
 
   // Plays the matches not yet recorded, in index order across the jobs. Each
   // record is written to the results file, then handed to `recorded` on

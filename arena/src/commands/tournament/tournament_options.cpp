@@ -77,8 +77,8 @@ ParseOutcome parse_tournament_options(int argc, const char* const* argv, Tournam
 
   ParseOutcome parsed = parse_game_command_line(app, argc, argv, seat_arguments, options);
   if (parsed.status != ParseOutcome::Status::kRun) return parsed;
-  for (const SeatSpec& seat : options.seats) {
-    if (seat.kind == SeatSpec::Kind::kHuman) {
+  for (const SeatChoice& seat : options.seats) {
+    if (seat.kind == SeatChoice::Kind::kHuman) {
       return {ParseOutcome::Status::kExit, 2, "--seat human: a tournament plays without anyone at the keyboard"};
     }
   }

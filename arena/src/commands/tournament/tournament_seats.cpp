@@ -7,9 +7,9 @@ namespace arena::app {
 
 namespace fs = std::filesystem;
 
-TournamentSeats::TournamentSeats(std::vector<SeatSpec> specs, std::optional<fs::path> default_library,
+TournamentSeats::TournamentSeats(std::vector<SeatChoice> choices, std::optional<fs::path> default_library,
                                  LibrarySeatSettings library_settings, fs::path trace_root, bool keep_traces)
-    : TournamentSeats(SeatFactory(std::move(specs), std::move(default_library), std::move(library_settings)),
+    : TournamentSeats(SeatFactory(std::move(choices), std::move(default_library), std::move(library_settings)),
                       std::move(trace_root), keep_traces) {}
 
 TournamentSeats::TournamentSeats(SeatFactory factory, fs::path trace_root, bool keep_traces)
@@ -22,8 +22,8 @@ std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_
 }
 
 std::vector<std::unique_ptr<Seat>> TournamentSeats::make(int index, std::uint64_t seed,
-                                                         const std::vector<std::size_t>& spec_of_seat) const {
-  return factory_.make(seed, match_folder(index), spec_of_seat);
+                                                         const std::vector<std::size_t>& choice_of_seat) const {
+  return factory_.make(seed, match_folder(index), choice_of_seat);
 }
 
 void TournamentSeats::match_done(int index) const {

@@ -160,8 +160,8 @@ int allow_when(scmp_filter_ctx filter, int call, const scmp_arg_cmp& condition) 
 // What a library needs to play a turn and write its trace, and what the
 // helper needs between calls (the pipes, the trace, memory, clocks); the
 // signals it may send go to process `self` only. Null when a rule could not
-// be added. `spec_allow`: the speculation flag was taken.
-scmp_filter_ctx make_filter(scmp_datum_t self, bool& spec_allow) {
+// be added. `speculation_allowed`: the speculation flag was taken.
+scmp_filter_ctx make_filter(scmp_datum_t self, bool& speculation_allowed) {
   scmp_filter_ctx filter = seccomp_init(SCMP_ACT_TRAP);
   if (filter == nullptr) return nullptr;
   // Calls of another architecture's table (int 0x80 on x86_64) trap too.
@@ -171,7 +171,7 @@ scmp_filter_ctx make_filter(scmp_datum_t self, bool& spec_allow) {
   // (it would slow every turn; the seat holds nothing it must hide from
   // itself).
   seccomp_attr_set(filter, SCMP_FLTATR_CTL_OPTIMIZE, 2);
-  spec_allow = seccomp_attr_set(filter, SCMP_FLTATR_CTL_SSB, 1) == 0;
+  speculation_allowed = seccomp_attr_set(filter, SCMP_FLTATR_CTL_SSB, 1) == 0;
   const int allowed[] = {
       SCMP_SYS(read),
       SCMP_SYS(write),
@@ -227,8 +227,8 @@ scmp_filter_ctx make_filter(scmp_datum_t self, bool& spec_allow) {
 }
 
 void install_filter() {
-  bool spec_allow = false;
-  scmp_filter_ctx filter = make_filter(static_cast<scmp_datum_t>(getpid()), spec_allow);
+  bool speculation_allowed = false;
+  scmp_filter_ctx filter = make_filter(static_cast<scmp_datum_t>(getpid()), speculation_allowed);
   if (filter == nullptr || seccomp_load(filter) != 0) {
     if (filter != nullptr) seccomp_release(filter);
     throw std::runtime_error("sandbox: cannot install the system call filter");
@@ -246,8 +246,8 @@ constexpr std::uint32_t kPidStandIn = 0x5eed5eed;
 // the only places it appears, else nothing is kept and each seat builds its
 // own.
 void compile_filter() {
-  bool spec_allow = false;
-  scmp_filter_ctx filter = make_filter(kPidStandIn, spec_allow);
+  bool speculation_allowed = false;
+  scmp_filter_ctx filter = make_filter(kPidStandIn, speculation_allowed);
   if (filter == nullptr) return;
   const int file = memfd_create("seat-filter", MFD_CLOEXEC);
   const bool exported = file >= 0 && seccomp_export_bpf(filter, file) == 0;
@@ -268,7 +268,7 @@ void compile_filter() {
   if (pid_at.empty() || program.size() > BPF_MAXINSNS) return;
   prepared.program = std::move(program);
   prepared.pid_at = std::move(pid_at);
-  prepared.filter_flags = spec_allow ? SECCOMP_FILTER_FLAG_SPEC_ALLOW : 0;
+  prepared.filter_flags = speculation_allowed ? SECCOMP_FILTER_FLAG_SPEC_ALLOW : 0;
 }
 
 // The compiled filter with this process's pid, loaded as libseccomp loads
