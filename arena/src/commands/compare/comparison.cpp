@@ -4,20 +4,9 @@
 
 #include "judging/pairwise.h"
 
+#include "commands/common/decimal_text.h"
+
 namespace arena::app {
-namespace {
-
-judging::Fate fate_of(const SeatRecord& seat) {
-  return seat.death_round > 0 ? judging::Fate::died_in_round(seat.death_round) : judging::Fate::survived();
-}
-
-std::string fixed(double value, int decimals) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
-
-}  // namespace
 
 Comparison::Comparison(std::string a, std::string b, int rotations, std::optional<judging::SprtParameters> sprt)
     : a_(std::move(a)), b_(std::move(b)), rotations_(rotations), sprt_(sprt) {}
@@ -46,7 +35,7 @@ void Comparison::take_group(const std::vector<MatchRecord>& group) {
       if (b.player != b_) continue;
       for (const SeatRecord& a : record.seats) {
         if (a.player != a_) continue;
-        const judging::Outcome outcome = judging::pairwise_outcome(fate_of(b), fate_of(a));
+        const judging::Outcome outcome = judging::pairwise_outcome(judged_fate(b), judged_fate(a));
         counts_.add(outcome);
         sum += judging::outcome_score(outcome);
         ++games;

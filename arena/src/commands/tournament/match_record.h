@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "judging/pairwise.h"
 #include "rules/standings.h"
 
 namespace arena::app {
@@ -34,13 +35,18 @@ struct MatchRecord {
   int index = 0;
   std::uint64_t seed = 0;
   int group = 0;     // the board seed's group: matches of one seed under rotations
-  int rotation = 0;  // seat k holds the player of spec (k + rotation) mod seats (JudgedRun::spec_of_seat)
+  int rotation = 0;  // seat k holds the player of choice (k + rotation) mod seats (JudgedRun::choice_of_seat)
   int rounds = 0;
   int winner = -1;                // a seat, -1 on a draw
   std::vector<SeatRecord> seats;  // in seat order
 };
 
 // `player_of_seat`: the player's name in each seat of the match.
+// The seat's fate as the judging sees it: the round it died in, or survived.
+inline judging::Fate judged_fate(const SeatRecord& seat) {
+  return seat.death_round > 0 ? judging::Fate::died_in_round(seat.death_round) : judging::Fate::survived();
+}
+
 MatchRecord make_match_record(int index, std::uint64_t seed, int group, int rotation, const Standings& standings,
                               const std::vector<std::string>& player_of_seat);
 

@@ -6,18 +6,10 @@
 
 #include "rules/printable.h"
 
+#include "commands/common/decimal_text.h"
+
 namespace arena::app {
 namespace {
-
-judging::Fate fate_of(const SeatRecord& seat) {
-  return seat.death_round > 0 ? judging::Fate::died_in_round(seat.death_round) : judging::Fate::survived();
-}
-
-std::string fixed(double value, int decimals) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
 
 std::string right(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -49,7 +41,7 @@ class PairScores {
       const auto at = std::find(players_.begin(), players_.end(), seat.player);
       seats.known = seats.known && at != players_.end();
       seats.players.push_back(static_cast<std::size_t>(at - players_.begin()));
-      seats.fates.push_back(fate_of(seat));
+      seats.fates.push_back(judged_fate(seat));
     }
     return seats;
   }

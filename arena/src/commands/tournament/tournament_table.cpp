@@ -4,14 +4,10 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "commands/common/decimal_text.h"
+
 namespace arena::app {
 namespace {
-
-std::string fixed(double value, int decimals) {
-  char buffer[48];
-  std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-  return buffer;
-}
 
 std::string right(const std::string& text, std::size_t width) {
   return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
