@@ -13,6 +13,7 @@
 #include "hosting/platform.h"
 #include "hosting/query_snapshot.h"
 #include "hosting/services.h"
+#include "hosting/shared_processor.h"
 #include "rules/bots.h"
 #include "rules/errors.h"
 #include "rules/match.h"
@@ -23,9 +24,13 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <sched.h>
+
 #include <cerrno>
 #include <csignal>
 #endif
+#include <bit>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 
@@ -454,6 +459,75 @@ TEST(ArenaIsolation, RefusedLibrariesAndAMissingHelper) {
     }
     expect_no_copy_of(k.library);
   }
+  fs::remove_all(dir);
+}
+
+// The first 64 processors a thread or a process may run on, as bits.
+#ifdef _WIN32
+std::uint64_t thread_processors() {
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  GetProcessAffinityMask(GetCurrentProcess(), &process_mask, &system_mask);
+  const DWORD_PTR mask = SetThreadAffinityMask(GetCurrentThread(), process_mask);  // reading it means setting it
+  SetThreadAffinityMask(GetCurrentThread(), mask);
+  return mask;
+}
+std::uint64_t process_processors(long id) {
+  const HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+  DWORD_PTR process_mask = 0;
+  DWORD_PTR system_mask = 0;
+  if (process != nullptr) {
+    GetProcessAffinityMask(process, &process_mask, &system_mask);
+    CloseHandle(process);
+  }
+  return process_mask;
+}
+#else
+std::uint64_t processors_of(pid_t id) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  std::uint64_t bits = 0;
+  if (sched_getaffinity(id, sizeof set, &set) != 0) return 0;
+  for (unsigned i = 0; i < 64; ++i) {
+    if (CPU_ISSET(i, &set)) bits |= std::uint64_t{1} << i;
+  }
+  return bits;
+}
+std::uint64_t thread_processors() { return processors_of(0); }
+std::uint64_t process_processors(long id) { return processors_of(static_cast<pid_t>(id)); }
+#endif
+
+// A call hands the turn from the arena's thread to the seat and back: both
+// stay on one processor while the thread holds seats, and the thread gets
+// its own processors back with its last seat, one that failed to load too.
+TEST(ArenaIsolation, SeatsKeepToTheProcessorOfTheThreadThatPlaysThem) {
+  const std::uint64_t own = thread_processors();
+  if (std::popcount(own) < 2) GTEST_SKIP() << "this thread may run on one processor only";
+  const fs::path dir = fresh_folder("processor");
+  std::vector<SeatTrail> trails;
+  auto first = isolated(ARENA_CRASH_LIBRARY, trace_of(dir, 0), {}, trails);
+  const int held = platform::SharedProcessor::held_processor();
+  ASSERT_GE(held, 0);
+  ASSERT_LT(held, 64);
+  const std::uint64_t one = std::uint64_t{1} << held;
+  EXPECT_NE(own & one, 0u);
+  EXPECT_EQ(thread_processors(), one);
+  EXPECT_EQ(process_processors(first->child_id()), one);
+  auto second = isolated(ARENA_CRASH_LIBRARY, trace_of(dir, 1), {}, trails);
+  EXPECT_EQ(platform::SharedProcessor::held_processor(), held);
+  EXPECT_EQ(process_processors(second->child_id()), one);
+  first.reset();
+  EXPECT_EQ(thread_processors(), one) << "a seat is still held";
+  second.reset();
+  EXPECT_EQ(platform::SharedProcessor::held_processor(), -1);
+  EXPECT_EQ(thread_processors(), own);
+
+  const fs::path text_file = dir / "notes.txt";
+  std::ofstream(text_file) << "not a library\n";
+  EXPECT_THROW(IsolatedLibrarySeat(text_file, trace_of(dir, 2), helper()), SetupError);
+  EXPECT_EQ(platform::SharedProcessor::held_processor(), -1);
+  EXPECT_EQ(thread_processors(), own);
+  expect_nothing_left(trails);
   fs::remove_all(dir);
 }
 

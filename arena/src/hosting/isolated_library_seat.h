@@ -23,6 +23,7 @@
 #include "hosting/child_process.h"
 #include "hosting/seat_protocol.h"
 #include "hosting/shared_channel.h"
+#include "hosting/shared_processor.h"
 #include "hosting/watchdog.h"
 #include "rules/seat.h"
 
@@ -99,6 +100,7 @@ class IsolatedLibrarySeat final : public Seat {
   std::optional<platform::SharedChannel> channel_;  // before child_: unmapped after the child is reaped
   std::unique_ptr<platform::ChildOutputFile> trace_;
   std::unique_ptr<platform::ChildProcess> child_;
+  std::optional<platform::SharedProcessor> processor_;  // after child_: lets go of the thread before it ends
   std::unique_ptr<Watchdog> watchdog_;  // after child_: stopped before it
   bool running_ = false;
   std::uint32_t sandbox_layers_ = 0;
