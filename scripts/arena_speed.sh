@@ -142,6 +142,11 @@ done
 inproc=$(median <"$traces/inproc")
 inproc1=$(median <"$traces/inproc1")
 printf "  in process %6.0f ms (one round: %.0f ms)\n" "$inproc" "$inproc1"
+# Every run, in the order played: how far apart the runs are says how much
+# the medians can be trusted.
+for mode in inproc plain child; do
+  printf "    %-7s runs: %s  (one round: %s)\n" "$mode" "$(paste -sd' ' "$traces/$mode")" "$(paste -sd' ' "$traces/${mode}1")"
+done
 for mode in plain child; do
   awk -v a="$inproc" -v b="$(median <"$traces/$mode")" -v a1="$inproc1" -v b1="$(median <"$traces/${mode}1")" \
     -v n="$matches" -v t="$library_turns" \
