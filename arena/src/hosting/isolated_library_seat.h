@@ -101,7 +101,7 @@ class IsolatedLibrarySeat final : public Seat {
   std::unique_ptr<platform::ChildOutputFile> trace_;
   std::unique_ptr<platform::ChildProcess> child_;
   std::optional<platform::SharedProcessor> processor_;  // after child_: lets go of the thread before it ends
-  std::unique_ptr<Watchdog> watchdog_;  // after child_: stopped before it
+  std::unique_ptr<Watchdog> watchdog_;                  // after child_: stopped before it
   bool running_ = false;
   std::uint32_t sandbox_layers_ = 0;
   std::chrono::nanoseconds bank_left_{0};

@@ -10,8 +10,8 @@ namespace arena::platform {
 namespace {
 
 struct ThreadPlacement {
-  int seats = 0;       // SharedProcessor objects alive on this thread
-  int processor = -1;  // where the thread is held, -1: not held
+  int seats = 0;        // SharedProcessor objects alive on this thread
+  int processor = -1;   // where the thread is held, -1: not held
   cpu_set_t allowed{};  // the thread's own mask, given back with its last seat
 };
 

@@ -10,9 +10,9 @@ namespace arena::platform {
 namespace {
 
 struct ThreadPlacement {
-  int seats = 0;           // SharedProcessor objects alive on this thread
-  int processor = -1;      // where the thread is held, -1: not held
-  DWORD_PTR allowed = 0;   // the thread's own mask, given back with its last seat
+  int seats = 0;          // SharedProcessor objects alive on this thread
+  int processor = -1;     // where the thread is held, -1: not held
+  DWORD_PTR allowed = 0;  // the thread's own mask, given back with its last seat
 };
 
 thread_local ThreadPlacement placement;
