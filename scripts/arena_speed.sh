@@ -78,7 +78,8 @@ fi
 #     arena and of every process it started (perf's task-clock when perf may
 #     count, else the shell's user + system time of the reaped children),
 #     the ratio to in process, and from the same tournament cut to one round
-#     the extra CPU of a seat's start and of a library turn.
+#     the extra CPU of a seat's start and of a library turn; then the wall
+#     times of the whole tournaments.
 # (e) The same under wine for arena.exe (build/windows, when built), in wall
 #     time (wine's server is no child of the arena).
 # MATCHES (300), REPEATS (3) and WINE_MATCHES (20) change the tournaments;
@@ -94,8 +95,16 @@ table="$traces/table.json"
 use_perf=0
 if command -v perf >/dev/null && perf stat -x, -e task-clock -o "$stats" true 2>/dev/null; then use_perf=1; fi
 
-# CPU milliseconds of a command and everything it started.
+# CPU milliseconds of a command and everything it started; its wall
+# milliseconds are appended to $wall_file.
 cpu_ms() {
+  local begin end
+  begin=$(date +%s%N)
+  cpu_ms_of "$@"
+  end=$(date +%s%N)
+  echo $(((end - begin) / 1000000)) >>"$wall_file"
+}
+cpu_ms_of() {
   if [ "$use_perf" = 1 ]; then
     perf stat -x, -e task-clock -o "$stats" "$@" >/dev/null 2>&1
     awk -F, '/task-clock/ { printf "%.0f\n", $1 }' "$stats"
@@ -127,15 +136,17 @@ mode_flags() {  # MODE
 if [[ $parts == *" tournament "* ]]; then
 echo
 echo "tournament of ai against greedy, $matches matches, one thread ($([ "$use_perf" = 1 ] && echo "perf task-clock" || echo "user + system time"), CPU ms, median of $repeats, orders alternated)"
-for mode in inproc plain child; do : >"$traces/$mode" && : >"$traces/${mode}1"; done
+for mode in inproc plain child; do : >"$traces/$mode" && : >"$traces/${mode}1" && : >"$traces/${mode}.wall"; done
 for ((i = 0; i < repeats; ++i)); do
   if ((i % 2 == 0)); then order=(inproc plain child); else order=(child plain inproc); fi
   for mode in "${order[@]}"; do
     mode_flags "$mode"
     tournament_args 200
+    wall_file="$traces/$mode.wall"
     cpu_ms "${args[@]}" "${flag[@]}" >>"$traces/$mode"
     library_turns=$(turns)
     tournament_args 1
+    wall_file=/dev/null
     cpu_ms "${args[@]}" "${flag[@]}" >>"$traces/${mode}1"
   done
 done
@@ -156,6 +167,8 @@ for mode in plain child; do
       ((b - b1) - (a - a1)) * 1000 / (t - n), t
   }'
 done
+awk -v a="$(median <"$traces/inproc.wall")" -v b="$(median <"$traces/plain.wall")" -v c="$(median <"$traces/child.wall")" \
+  'BEGIN { printf "  wall time: in process %.0f ms, no sandbox %.0f ms (ratio %.2f), sandboxed %.0f ms (ratio %.2f)\n", a, b, b / a, c, c / a }'
 fi
 
 # (e) Under wine: wall time, the median of REPEATS runs, orders alternated.

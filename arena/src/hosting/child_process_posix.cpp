@@ -5,10 +5,14 @@
 
 #include <fcntl.h>
 #include <linux/close_range.h>
+#include <poll.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -59,6 +63,34 @@ void reap_group(pid_t group) {
     if ((::kill(-group, 0) != 0 && errno == ESRCH) || std::chrono::steady_clock::now() >= until) return;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
+}
+
+bool has_ended(pid_t pid) {
+  siginfo_t info{};
+  const int waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
+  return (waited == 0 && info.si_pid == pid) || (waited < 0 && errno != EINTR);
+}
+
+// Waits, without reaping it, until the child has ended or `until` has come:
+// on a pidfd, which wakes the arena the moment the child ends (a seat ends
+// within a fraction of a millisecond of being told to); where the kernel
+// offers none (before 5.3, or under valgrind), by looking every millisecond.
+void await_end(pid_t pid, std::chrono::steady_clock::time_point until) {
+  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0) {
+    while (!has_ended(pid) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return;
+  }
+  for (;;) {
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) break;
+    pollfd watch{pidfd, POLLIN, 0};
+    const int ready = poll(&watch, 1, static_cast<int>(std::min<long long>(left.count(), 60'000)));
+    if (ready > 0 || (ready < 0 && errno != EINTR)) break;
+  }
+  close(pidfd);
 }
 
 }  // namespace
@@ -155,16 +187,9 @@ ChildExit ChildProcess::wait(std::chrono::milliseconds grace) {
   to_child_.close();
   from_child_.close();
   const pid_t pid = static_cast<pid_t>(id_);
-  const auto until = std::chrono::steady_clock::now() + grace;
   // The child is waited for without being reaped, so that its id still names
   // its group when the group is killed; then it is reaped.
-  for (;;) {
-    siginfo_t info{};
-    const int waited = waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-    if ((waited == 0 && info.si_pid == pid) || (waited < 0 && errno != EINTR)) break;
-    if (std::chrono::steady_clock::now() >= until) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  await_end(pid, std::chrono::steady_clock::now() + grace);
   ::kill(-pid, SIGKILL);
   int status = 0;
   while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
