@@ -495,11 +495,20 @@ std::uint64_t processors_of(pid_t id) {
 }
 std::uint64_t thread_processors() { return processors_of(0); }
 std::uint64_t process_processors(long id) { return processors_of(static_cast<pid_t>(id)); }
+// How many threads of this process may run on exactly `processors`.
+int threads_held_on(std::uint64_t processors) {
+  int held = 0;
+  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
+    held += processors_of(static_cast<pid_t>(std::stol(task.path().filename().string()))) == processors ? 1 : 0;
+  }
+  return held;
+}
 #endif
 
 // A call hands the turn from the arena's thread to the seat and back: both
-// stay on one processor while the thread holds seats, and the thread gets
-// its own processors back with its last seat, one that failed to load too.
+// stay on one processor while the thread holds seats (not the seats'
+// watchdogs), and the thread gets its own processors back with its last
+// seat, one that failed to load too.
 TEST(ArenaIsolation, SeatsKeepToTheProcessorOfTheThreadThatPlaysThem) {
   const std::uint64_t own = thread_processors();
   if (std::popcount(own) < 2) GTEST_SKIP() << "this thread may run on one processor only";
@@ -516,6 +525,9 @@ TEST(ArenaIsolation, SeatsKeepToTheProcessorOfTheThreadThatPlaysThem) {
   auto second = isolated(ARENA_CRASH_LIBRARY, trace_of(dir, 1), {}, trails);
   EXPECT_EQ(platform::SharedProcessor::held_processor(), held);
   EXPECT_EQ(process_processors(second->child_id()), one);
+#ifndef _WIN32
+  EXPECT_EQ(threads_held_on(one), 1) << "the seats' watchdogs run anywhere";
+#endif
   first.reset();
   EXPECT_EQ(thread_processors(), one) << "a seat is still held";
   second.reset();

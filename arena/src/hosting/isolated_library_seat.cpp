@@ -53,11 +53,14 @@ IsolatedLibrarySeat::IsolatedLibrarySeat(const fs::path& library, const fs::path
   channel_ = platform::SharedChannel::create();
   trace_ = std::make_unique<platform::ChildOutputFile>(trace_file);
   child_ = platform::start_seat_process(helper, library, *trace_, *channel_, limits_.memory_limit, limits_.sandbox);
-  processor_.emplace(*child_);
   running_ = true;
-  watchdog_ =
-      std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
-                                 [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap, cap_reason());
+  {
+    const platform::SharedProcessor::Released own_processors;
+    watchdog_ =
+        std::make_unique<Watchdog>([child = child_.get()] { child->kill(); },
+                                   [trace = trace_.get()] { return trace->size(); }, limits_.trace_cap, cap_reason());
+  }
+  processor_.emplace(*child_);
   load();
 }
 

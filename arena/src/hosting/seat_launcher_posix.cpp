@@ -22,6 +22,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "hosting/seat_server_protocol.h"
 #include "rules/errors.h"
@@ -135,6 +136,14 @@ class SeatServer {
     std::string library_text = library.string();
     std::string mode = sandboxed ? seat_server::kSandboxedSeats : seat_server::kPlainSeats;
     char* argv[] = {path.data(), flag.data(), socket_text.data(), library_text.data(), mode.data(), nullptr};
+    // The loader binds every symbol of the runtime libraries in the server,
+    // once, rather than lazily in each seat it forks (a lookup and a written
+    // page apiece in every seat).
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry != nullptr; ++entry) environment.push_back(*entry);
+    std::string bind_now = "LD_BIND_NOW=1";
+    if (getenv("LD_BIND_NOW") == nullptr) environment.push_back(bind_now.data());
+    environment.push_back(nullptr);
     const int nothing = open("/dev/null", O_RDWR | O_CLOEXEC);
     const pid_t pid = fork();
     if (pid == 0) {
@@ -148,7 +157,7 @@ class SeatServer {
       }
       close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
       fcntl(server_end, F_SETFD, 0);
-      execv(path.c_str(), argv);
+      execve(path.c_str(), argv, environment.data());
       _exit(127);
     }
     const int error = errno;

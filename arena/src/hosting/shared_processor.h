@@ -28,6 +28,17 @@ class SharedProcessor {
 
   // The processor the calling thread is held on while it holds seats, or -1.
   static int held_processor();
+
+  // While one lives, the calling thread may run on its own processors again,
+  // so that a thread it starts (a seat's watchdog) is not held with the
+  // seats: a seat that hogs their processor must not delay its watchdog.
+  class Released {
+   public:
+    Released();
+    ~Released();
+    Released(const Released&) = delete;
+    Released& operator=(const Released&) = delete;
+  };
 };
 
 }  // namespace arena::platform

@@ -51,4 +51,14 @@ SharedProcessor::~SharedProcessor() {
 
 int SharedProcessor::held_processor() { return placement.processor; }
 
+SharedProcessor::Released::Released() {
+  if (placement.processor >= 0) sched_setaffinity(0, sizeof placement.allowed, &placement.allowed);
+}
+
+SharedProcessor::Released::~Released() {
+  if (placement.processor < 0) return;
+  const cpu_set_t one = only(placement.processor);
+  sched_setaffinity(0, sizeof one, &one);
+}
+
 }  // namespace arena::platform

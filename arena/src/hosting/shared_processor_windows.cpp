@@ -53,4 +53,12 @@ SharedProcessor::~SharedProcessor() {
 
 int SharedProcessor::held_processor() { return placement.processor; }
 
+SharedProcessor::Released::Released() {
+  if (placement.processor >= 0) SetThreadAffinityMask(GetCurrentThread(), placement.allowed);
+}
+
+SharedProcessor::Released::~Released() {
+  if (placement.processor >= 0) SetThreadAffinityMask(GetCurrentThread(), only(placement.processor));
+}
+
 }  // namespace arena::platform
