@@ -9,7 +9,10 @@
 //   kRandom seeds the C runtime's generator from the clock in init_ia, as the
 //           real library does, and prints three rand() values per turn.
 //   the hostile ones (Linux, and kAllocate everywhere) play their first turn
-//   quietly too, then attack on the second (see hostile_turn).
+//   quietly too, then attack on the second (see hostile_turn);
+//   kLoadThread starts a thread as it is loaded (a static constructor),
+//   before any sandbox, and plays quietly.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -61,8 +64,19 @@ enum class Behaviour {
   kSignalArena,
   kDesktop,
   kRandom,
+  kLoadThread,
 };
 constexpr Behaviour kBehaviour = FIXTURE_BEHAVIOUR;
+
+// A thread that waits for ever, started when the library is loaded.
+[[maybe_unused]] const bool started_as_loaded = [] {
+  if (kBehaviour == Behaviour::kLoadThread) {
+    std::thread([] {
+      for (;;) std::this_thread::sleep_for(std::chrono::seconds(1));
+    }).detach();
+  }
+  return true;
+}();
 
 }  // namespace
 

@@ -4,7 +4,7 @@
 set(fixture_behaviours Probe Crash Hang Flood Allocate Random)
 # Attacks on the machine, on other seats and on the arena (Linux).
 set(hostile_behaviours ForkHold KillSiblings ArenaMemory ArenaStdout ReadFile WriteFile Connect Shell Threads Outlive
-  SignalArena)
+  SignalArena LoadThread)
 if(NOT WIN32)
   list(APPEND fixture_behaviours ${hostile_behaviours})
 else()

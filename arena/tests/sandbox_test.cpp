@@ -10,13 +10,16 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 #include <string>
@@ -24,7 +27,9 @@
 #include <vector>
 
 #include "hosting/isolated_library_seat.h"
+#include "hosting/shared_processor.h"
 #include "rules/bots.h"
+#include "rules/errors.h"
 #include "rules/match.h"
 #include "rules/rng.h"
 #include "test_files.h"
@@ -239,6 +244,111 @@ INSTANTIATE_TEST_SUITE_P(
         Attack{"OutliveTheMatch", ARENA_OUTLIVE_LIBRARY, true, "sandbox: forbidden system call clone"},
         Attack{"OutliveTheMatchUnsandboxed", ARENA_OUTLIVE_LIBRARY, false, ""}),
     [](const ::testing::TestParamInfo<Attack>& attack) { return std::string(attack.param.name); });
+
+// A thread the library starts as it loads would play the match outside the
+// filter, Landlock and the namespaces, which hold the thread that enters
+// them: a sandboxed seat refuses such a library; without the sandbox it
+// plays.
+TEST(ArenaSandboxLoad, ALibraryThatStartsAThreadAsItLoadsHasNoSandboxedSeat) {
+  const fs::path dir = test_files::fresh_folder("load-thread", "arena-sandbox-");
+  IsolationLimits limits;
+  try {
+    IsolatedLibrarySeat seat(beside_test(ARENA_LOAD_THREAD_LIBRARY), trace_of(dir, 0), beside_test(ARENA_SEAT_HELPER),
+                             limits);
+    ADD_FAILURE() << "a sandboxed seat took the library";
+  } catch (const SetupError& e) {
+    EXPECT_NE(std::string(e.what()).find("starts a thread as it loads"), std::string::npos) << e.what();
+  }
+  limits.sandbox = false;
+  GameConfig config;
+  config.players = 2;
+  config.round_limit = 3;
+  std::vector<std::unique_ptr<Seat>> seats;
+  seats.push_back(std::make_unique<IsolatedLibrarySeat>(beside_test(ARENA_LOAD_THREAD_LIBRARY), trace_of(dir, 1),
+                                                        beside_test(ARENA_SEAT_HELPER), limits));
+  seats.push_back(make_bot("idle", 1));
+  const Standings standings = Match(config, std::move(seats)).run();
+  EXPECT_TRUE(standings.seats[0].forfeit_reason.empty()) << standings.seats[0].forfeit_reason;
+  fs::remove_all(dir);
+}
+
+// The processors each thread of process `id` may run on: the first 64, as
+// bits, one entry per thread.
+std::vector<std::uint64_t> thread_masks(long id) {
+  std::vector<std::uint64_t> masks;
+  std::error_code error;
+  for (fs::directory_iterator at("/proc/" + std::to_string(id) + "/task", error), end; !error && at != end;
+       at.increment(error)) {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(static_cast<pid_t>(std::stol(at->path().filename().string())), sizeof set, &set) != 0)
+      continue;
+    std::uint64_t bits = 0;
+    for (unsigned i = 0; i < 64; ++i) {
+      if (CPU_ISSET(i, &set)) bits |= std::uint64_t{1} << i;
+    }
+    masks.push_back(bits);
+  }
+  return masks;
+}
+
+// Watches, after each round, whether the seats' threads are held on the
+// processor of the thread that plays the match.
+struct HeldSeats : MatchObserver {
+  long working = 0;  // a seat with a thread spinning between its calls
+  long quiet = 0;    // a seat that works only in its calls
+  bool working_let_go = false;
+  bool quiet_held = true;
+  void on_round(const Match&) override {
+    const int held = platform::SharedProcessor::held_processor();
+    if (held < 0 || held >= 64) return;
+    const std::uint64_t one = std::uint64_t{1} << held;
+    const std::vector<std::uint64_t> masks = thread_masks(working);
+    if (masks.size() > 1 && std::none_of(masks.begin(), masks.end(), [&](std::uint64_t m) { return m == one; }))
+      working_let_go = true;
+    for (const std::uint64_t mask : thread_masks(quiet)) quiet_held = quiet_held && mask == one;
+    // The arena's thread leaves the processor to whatever else runs there,
+    // as writing a log or a display would.
+    std::this_thread::sleep_for(milliseconds(2));
+  }
+};
+
+// Held on one processor with the arena's thread and the other seats, a seat
+// that works between its calls would slow them all: it is let go to run
+// anywhere, every thread of it, and the other seat stays held.
+TEST(ArenaSharedProcessor, ASeatThatWorksBetweenItsCallsIsLetGo) {
+  cpu_set_t own;
+  CPU_ZERO(&own);
+  if (sched_getaffinity(0, sizeof own, &own) != 0 || CPU_COUNT(&own) < 2) {
+    GTEST_SKIP() << "this thread may run on one processor only";
+  }
+  const fs::path dir = test_files::fresh_folder("let-go", "arena-sandbox-");
+  IsolationLimits limits;
+  limits.sandbox = false;  // the sandbox refuses the spinning thread
+  limits.turn_limit = kTurnLimit;
+  GameConfig config;
+  config.players = 3;
+  config.round_limit = 30;
+  std::vector<std::unique_ptr<Seat>> seats;
+  auto working = std::make_unique<IsolatedLibrarySeat>(beside_test(ARENA_THREADS_LIBRARY), trace_of(dir, 0),
+                                                       beside_test(ARENA_SEAT_HELPER), limits);
+  auto quiet = std::make_unique<IsolatedLibrarySeat>(beside_test(ARENA_RANDOM_LIBRARY), trace_of(dir, 1),
+                                                     beside_test(ARENA_SEAT_HELPER), limits);
+  HeldSeats watch;
+  watch.working = working->child_id();
+  watch.quiet = quiet->child_id();
+  if (platform::SharedProcessor::held_processor() < 0) GTEST_SKIP() << "the system refuses to place threads";
+  seats.push_back(std::move(working));
+  seats.push_back(std::move(quiet));
+  seats.push_back(make_bot("idle", 3));
+  Match match(config, std::move(seats));
+  match.add_observer(watch);
+  const Standings standings = match.run();
+  EXPECT_TRUE(standings.seats[0].forfeit_reason.empty()) << standings.seats[0].forfeit_reason;
+  EXPECT_TRUE(watch.working_let_go) << "the seat with a spinning thread is still held";
+  EXPECT_TRUE(watch.quiet_held) << "the quiet seat was let go";
+  fs::remove_all(dir);
+}
 
 // The process ids of `parent`'s children.
 // The seats among the children of every thread of `parent`: a seat leads

@@ -21,6 +21,11 @@ using protocol::Kind;
 // by itself before it is killed.
 constexpr std::chrono::milliseconds kEndGrace{2000};
 
+// Processor time a seat may use between two calls (the end of one, the
+// start of the next) before it is taken as working between them: a seat
+// that waits for its next call uses a few microseconds.
+constexpr std::chrono::microseconds kWorkBetweenCalls{250};
+
 std::string seconds_text(std::chrono::milliseconds limit) {
   char buffer[32];
   std::snprintf(buffer, sizeof buffer, "%g s", static_cast<double>(limit.count()) / 1000.0);
@@ -141,7 +146,13 @@ bool IsolatedLibrarySeat::call(Kind request, PlayerPort& port) {
   std::optional<std::string> verdict = watchdog_->disarm();
   if (!verdict && got == Received::kTimedOut) verdict = late_;
   const auto took = std::chrono::steady_clock::now() - begin;
-  if (const auto cpu = child_->cpu_time()) cpu_ = *cpu;
+  if (const auto cpu = child_->cpu_time()) {
+    // Held on one processor, a seat uses no more processor time than its
+    // call's wall time, unless it works between calls: then it would slow
+    // the arena and the other seats on that processor.
+    if (cpu_ && processor_ && *cpu - *cpu_ > took + kWorkBetweenCalls) processor_->release_seat(*child_);
+    cpu_ = *cpu;
+  }
   bool broken = got == Received::kBroken;
   if (got == Received::kMessage) {
     protocol::PayloadReader reader(in_.payload());

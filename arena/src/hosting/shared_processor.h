@@ -6,14 +6,23 @@
 // call crosses processors twice: a wake-up of an idle processor and cold
 // caches each time, which can cost more than the library's turn (on a
 // virtual machine, several times more). While a thread holds seats, it and
-// they stay on one processor: the one the thread was on when its first seat
-// started, which is an idle one if there was one, since the thread has just
-// been woken by the seat's start. Its last seat gives the thread back the
-// processors it had. A thread that may run on one processor only is left
-// alone, and so is any placement the system refuses.
+// they stay on one processor: of those it may use, the one the fewest other
+// threads of the arena hold seats on, and of those the one it runs on
+// (since the seat's start has just woken it, an idle one if there was one).
+// Its last seat gives the thread back the processors it had. A thread that
+// may run on one processor only is left alone, and so is any placement the
+// system refuses.
+//
+// A seat that works between its calls (a thread of its own) would take that
+// processor from the arena and the other seats while they play: the seat
+// tells it by the processor time it used beyond its call's wall time, and
+// is let go (release_seat) to run anywhere, as it would without this.
 //
 // Made and ended on the thread that plays the seat.
 #pragma once
+
+#include <thread>
+#include <vector>
 
 #include "hosting/child_process.h"
 
@@ -26,12 +35,17 @@ class SharedProcessor {
   SharedProcessor(const SharedProcessor&) = delete;
   SharedProcessor& operator=(const SharedProcessor&) = delete;
 
+  // Lets the seat's process (on Linux each of its threads) run on the
+  // thread's own processors again; the thread and the other seats stay.
+  void release_seat(const ChildProcess& seat) const;
+
   // The processor the calling thread is held on while it holds seats, or -1.
   static int held_processor();
 
   // While one lives, the calling thread may run on its own processors again,
   // so that a thread it starts (a seat's watchdog) is not held with the
-  // seats: a seat that hogs their processor must not delay its watchdog.
+  // seats: a seat that hogs their processor must not delay its watchdog. (On
+  // Windows a new thread starts with the process's processors anyway.)
   class Released {
    public:
     Released();
@@ -39,6 +53,18 @@ class SharedProcessor {
     Released(const Released&) = delete;
     Released& operator=(const Released&) = delete;
   };
+
+ private:
+  std::thread::id owner_ = std::this_thread::get_id();
 };
+
+// How many threads of this process are held on each processor, so that a
+// thread takes the least held one.
+namespace processor_holds {
+// Of `allowed` (processor numbers), the least held, `current` on a tie;
+// counted as held until given back. -1 when `allowed` is empty.
+int take(int current, const std::vector<int>& allowed);
+void give_back(int processor);
+}  // namespace processor_holds
 
 }  // namespace arena::platform

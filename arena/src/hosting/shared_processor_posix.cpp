@@ -2,7 +2,12 @@
 #include <sched.h>
 #include <sys/types.h>
 
+#include <cassert>
 #include <cstddef>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "hosting/shared_processor.h"
 
@@ -24,14 +29,19 @@ cpu_set_t only(int processor) {
   return one;
 }
 
-// Holds the calling thread on the processor it runs on; -1 when it may run
-// on one processor only anyway, or the system refuses.
+// Holds the calling thread on the least held of its processors; -1 when it
+// may run on one processor only anyway, or the system refuses.
 int hold_thread(cpu_set_t& allowed) {
   if (sched_getaffinity(0, sizeof allowed, &allowed) != 0 || CPU_COUNT(&allowed) < 2) return -1;
-  const int processor = sched_getcpu();
-  if (processor < 0 || processor >= CPU_SETSIZE || !CPU_ISSET(static_cast<std::size_t>(processor), &allowed)) return -1;
+  std::vector<int> processors;
+  for (int processor = 0; processor < CPU_SETSIZE; ++processor) {
+    if (CPU_ISSET(static_cast<std::size_t>(processor), &allowed)) processors.push_back(processor);
+  }
+  const int processor = processor_holds::take(sched_getcpu(), processors);
   const cpu_set_t one = only(processor);
-  return sched_setaffinity(0, sizeof one, &one) == 0 ? processor : -1;
+  if (sched_setaffinity(0, sizeof one, &one) == 0) return processor;
+  processor_holds::give_back(processor);
+  return -1;
 }
 
 }  // namespace
@@ -44,9 +54,24 @@ SharedProcessor::SharedProcessor(const ChildProcess& seat) {
 }
 
 SharedProcessor::~SharedProcessor() {
+  assert(owner_ == std::this_thread::get_id());
+  if (owner_ != std::this_thread::get_id()) return;  // another thread's placement is not this one's to end
   if (--placement.seats > 0 || placement.processor < 0) return;
   sched_setaffinity(0, sizeof placement.allowed, &placement.allowed);
-  placement.processor = -1;
+  processor_holds::give_back(std::exchange(placement.processor, -1));
+}
+
+// Each of its threads: a mask is a thread's, and the seat may have several.
+// One started while this runs keeps the held mask, and is let go at the
+// next call that shows it working.
+void SharedProcessor::release_seat(const ChildProcess& seat) const {
+  if (placement.processor < 0) return;
+  std::error_code error;
+  const std::filesystem::path tasks = "/proc/" + std::to_string(seat.id()) + "/task";
+  for (std::filesystem::directory_iterator at(tasks, error), end; !error && at != end; at.increment(error)) {
+    const std::string thread = at->path().filename().string();
+    sched_setaffinity(static_cast<pid_t>(std::stol(thread)), sizeof placement.allowed, &placement.allowed);
+  }
 }
 
 int SharedProcessor::held_processor() { return placement.processor; }

@@ -1,8 +1,12 @@
 // SharedProcessor on Windows: the thread's and the seat process's affinity
-// masks, within the arena's processor group.
+// masks, within processor group 0 (the arena's threads are left alone in
+// any other).
 #include <windows.h>
 
 #include <bit>
+#include <cassert>
+#include <utility>
+#include <vector>
 
 #include "hosting/shared_processor.h"
 
@@ -21,8 +25,9 @@ constexpr int kMaskBits = static_cast<int>(sizeof(DWORD_PTR) * 8);
 
 DWORD_PTR only(int processor) { return DWORD_PTR{1} << processor; }
 
-// Holds the calling thread on the processor it runs on; -1 when the process
-// may run on one processor only anyway, or the system refuses.
+// Holds the calling thread on the least held of the process's processors;
+// -1 when the process may run on one processor only anyway, runs in
+// another group, or the system refuses.
 int hold_thread(DWORD_PTR& allowed) {
   DWORD_PTR process_mask = 0;
   DWORD_PTR system_mask = 0;
@@ -30,10 +35,16 @@ int hold_thread(DWORD_PTR& allowed) {
     return -1;
   PROCESSOR_NUMBER number{};
   GetCurrentProcessorNumberEx(&number);
-  const int processor = number.Number;
-  if (number.Group != 0 || processor >= kMaskBits || (process_mask & only(processor)) == 0) return -1;
+  if (number.Group != 0) return -1;
+  std::vector<int> processors;
+  for (int processor = 0; processor < kMaskBits; ++processor) {
+    if ((process_mask & only(processor)) != 0) processors.push_back(processor);
+  }
+  const int processor = processor_holds::take(number.Number, processors);
   allowed = SetThreadAffinityMask(GetCurrentThread(), only(processor));
-  return allowed != 0 ? processor : -1;
+  if (allowed != 0) return processor;
+  processor_holds::give_back(processor);
+  return -1;
 }
 
 }  // namespace
@@ -46,9 +57,17 @@ SharedProcessor::SharedProcessor(const ChildProcess& seat) {
 }
 
 SharedProcessor::~SharedProcessor() {
+  assert(owner_ == std::this_thread::get_id());
+  if (owner_ != std::this_thread::get_id()) return;  // another thread's placement is not this one's to end
   if (--placement.seats > 0 || placement.processor < 0) return;
   SetThreadAffinityMask(GetCurrentThread(), placement.allowed);
-  placement.processor = -1;
+  processor_holds::give_back(std::exchange(placement.processor, -1));
+}
+
+// A process's mask holds for all its threads, those to come too.
+void SharedProcessor::release_seat(const ChildProcess& seat) const {
+  if (placement.processor < 0) return;
+  SetProcessAffinityMask(reinterpret_cast<HANDLE>(seat.native_process()), placement.allowed);
 }
 
 int SharedProcessor::held_processor() { return placement.processor; }

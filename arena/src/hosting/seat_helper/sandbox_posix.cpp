@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "hosting/seat_helper/seat_process.h"
 #include "hosting/seat_protocol.h"
 
 namespace arena::seat {
@@ -330,6 +331,13 @@ std::uint32_t enter_sandbox(const SandboxSettings& settings, std::intptr_t repor
     return layers;
   }
 
+  // The filter, Landlock and the namespaces hold the calling thread (and
+  // what it starts) only: a thread the library started as it loaded would
+  // play the match outside them.
+  if (thread_count() > 1) {
+    throw std::runtime_error(
+        "the library starts a thread as it loads, which the sandbox cannot hold: play it with --no-sandbox");
+  }
   report_to = static_cast<int>(report_fd);
   if (!names_resolved) resolve_call_names();
   struct sigaction action {};

@@ -1,6 +1,7 @@
 // What the seat helper sets up about its own process, per platform.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace arena::seat {
@@ -15,5 +16,8 @@ void prepare_process();
 // SIGXFSZ), so a flooding library cannot fill the disk between two of the
 // arena's checks. Elsewhere the arena's checks alone hold the cap.
 void cap_file_size(std::uint64_t bytes);
+
+// Linux: how many threads this process has (/proc/self/task).
+std::size_t thread_count();
 
 }  // namespace arena::seat

@@ -21,6 +21,7 @@
 
 #include "hosting/library_seat.h"
 #include "hosting/seat_helper/sandbox.h"
+#include "hosting/seat_helper/seat_process.h"
 #include "hosting/seat_helper/seat_service.h"
 #include "hosting/seat_server_protocol.h"
 #include "rules/errors.h"
@@ -51,16 +52,6 @@ namespace {
   // and the C runtime's exit handlers run and standard output is flushed.
   std::exit(serve_seat(platform::PipeEnd(descriptors[1]), platform::PipeEnd(descriptors[2]), std::move(channel),
                        std::move(preloaded)));
-}
-
-std::size_t thread_count() {
-  std::error_code error;
-  std::size_t count = 0;
-  for (std::filesystem::directory_iterator at("/proc/self/task", error), end; !error && at != end;
-       at.increment(error)) {
-    ++count;
-  }
-  return count;
 }
 
 }  // namespace
