@@ -516,7 +516,7 @@ TEST(ArenaIsolation, SeatsKeepToTheProcessorOfTheThreadThatPlaysThem) {
   std::vector<SeatTrail> trails;
   auto first = isolated(ARENA_CRASH_LIBRARY, trace_of(dir, 0), {}, trails);
   const int held = platform::SharedProcessor::held_processor();
-  ASSERT_GE(held, 0);
+  if (held < 0) GTEST_SKIP() << "the system refuses to place threads";
   ASSERT_LT(held, 64);
   const std::uint64_t one = std::uint64_t{1} << held;
   EXPECT_NE(own & one, 0u);

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -76,7 +77,9 @@ bool has_ended(pid_t pid) {
 // within a fraction of a millisecond of being told to); where the kernel
 // offers none (before 5.3, or under valgrind), by looking every millisecond.
 void await_end(pid_t pid, std::chrono::steady_clock::time_point until) {
-  const int pidfd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  static std::atomic<bool> no_pidfd{false};  // asked once: valgrind warns at each call it does not know
+  const int pidfd = no_pidfd ? -1 : static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+  if (pidfd < 0 && errno == ENOSYS) no_pidfd = true;
   if (pidfd < 0) {
     while (!has_ended(pid) && std::chrono::steady_clock::now() < until) {
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
