@@ -24,11 +24,10 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
-#include <sched.h>
-
 #include <cerrno>
 #include <csignal>
 #endif
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdlib>
@@ -483,25 +482,12 @@ std::uint64_t process_processors(long id) {
   return process_mask;
 }
 #else
-std::uint64_t processors_of(pid_t id) {
-  cpu_set_t set;
-  CPU_ZERO(&set);
-  std::uint64_t bits = 0;
-  if (sched_getaffinity(id, sizeof set, &set) != 0) return 0;
-  for (unsigned i = 0; i < 64; ++i) {
-    if (CPU_ISSET(i, &set)) bits |= std::uint64_t{1} << i;
-  }
-  return bits;
-}
-std::uint64_t thread_processors() { return processors_of(0); }
-std::uint64_t process_processors(long id) { return processors_of(static_cast<pid_t>(id)); }
+std::uint64_t thread_processors() { return test_files::processor_mask(0); }
+std::uint64_t process_processors(long id) { return test_files::processor_mask(static_cast<pid_t>(id)); }
 // How many threads of this process may run on exactly `processors`.
-int threads_held_on(std::uint64_t processors) {
-  int held = 0;
-  for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
-    held += processors_of(static_cast<pid_t>(std::stol(task.path().filename().string()))) == processors ? 1 : 0;
-  }
-  return held;
+long threads_held_on(std::uint64_t processors) {
+  const std::vector<std::uint64_t> masks = test_files::thread_processor_masks("self");
+  return std::count(masks.begin(), masks.end(), processors);
 }
 #endif
 

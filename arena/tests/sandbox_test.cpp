@@ -272,26 +272,6 @@ TEST(ArenaSandboxLoad, ALibraryThatStartsAThreadAsItLoadsHasNoSandboxedSeat) {
   fs::remove_all(dir);
 }
 
-// The processors each thread of process `id` may run on: the first 64, as
-// bits, one entry per thread.
-std::vector<std::uint64_t> thread_masks(long id) {
-  std::vector<std::uint64_t> masks;
-  std::error_code error;
-  for (fs::directory_iterator at("/proc/" + std::to_string(id) + "/task", error), end; !error && at != end;
-       at.increment(error)) {
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    if (sched_getaffinity(static_cast<pid_t>(std::stol(at->path().filename().string())), sizeof set, &set) != 0)
-      continue;
-    std::uint64_t bits = 0;
-    for (unsigned i = 0; i < 64; ++i) {
-      if (CPU_ISSET(i, &set)) bits |= std::uint64_t{1} << i;
-    }
-    masks.push_back(bits);
-  }
-  return masks;
-}
-
 // Watches, after each round, whether the seats' threads are held on the
 // processor of the thread that plays the match.
 struct HeldSeats : MatchObserver {
@@ -303,10 +283,11 @@ struct HeldSeats : MatchObserver {
     const int held = platform::SharedProcessor::held_processor();
     if (held < 0 || held >= 64) return;
     const std::uint64_t one = std::uint64_t{1} << held;
-    const std::vector<std::uint64_t> masks = thread_masks(working);
+    const std::vector<std::uint64_t> masks = test_files::thread_processor_masks(std::to_string(working));
     if (masks.size() > 1 && std::none_of(masks.begin(), masks.end(), [&](std::uint64_t m) { return m == one; }))
       working_let_go = true;
-    for (const std::uint64_t mask : thread_masks(quiet)) quiet_held = quiet_held && mask == one;
+    for (const std::uint64_t mask : test_files::thread_processor_masks(std::to_string(quiet)))
+      quiet_held = quiet_held && mask == one;
     // The arena's thread leaves the processor to whatever else runs there,
     // as writing a log or a display would.
     std::this_thread::sleep_for(milliseconds(2));

@@ -1,11 +1,20 @@
 // Files the arena's tests share: what the build puts beside a test program,
-// a fresh folder per test, and reading a trace back.
+// a fresh folder per test, reading a trace back, and (Linux) the processors
+// a thread may run on.
 #pragma once
 
+#ifndef _WIN32
+#include <sched.h>
+#include <sys/types.h>
+#endif
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
+#include <vector>
 
 #include "hosting/platform.h"
 
@@ -36,5 +45,31 @@ inline std::string read_file(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+#ifndef _WIN32
+// The first 64 processors thread `id` (0: the calling one) may run on, as
+// bits; 0 when it cannot be read.
+inline std::uint64_t processor_mask(pid_t id) {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(id, sizeof set, &set) != 0) return 0;
+  std::uint64_t bits = 0;
+  for (unsigned i = 0; i < 64; ++i) {
+    if (CPU_ISSET(i, &set)) bits |= std::uint64_t{1} << i;
+  }
+  return bits;
+}
+
+// processor_mask of each thread of process `id` ("self": this one).
+inline std::vector<std::uint64_t> thread_processor_masks(const std::string& id) {
+  std::vector<std::uint64_t> masks;
+  std::error_code error;
+  for (std::filesystem::directory_iterator at("/proc/" + id + "/task", error), end; !error && at != end;
+       at.increment(error)) {
+    masks.push_back(processor_mask(static_cast<pid_t>(std::stol(at->path().filename().string()))));
+  }
+  return masks;
+}
+#endif
 
 }  // namespace arena::test_files

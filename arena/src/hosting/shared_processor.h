@@ -58,13 +58,22 @@ class SharedProcessor {
   std::thread::id owner_ = std::this_thread::get_id();
 };
 
-// How many threads of this process are held on each processor, so that a
-// thread takes the least held one.
-namespace processor_holds {
-// Of `allowed` (processor numbers), the least held, `current` on a tie;
-// counted as held until given back. -1 when `allowed` is empty.
-int take(int current, const std::vector<int>& allowed);
-void give_back(int processor);
-}  // namespace processor_holds
+// The calling thread's and its seats' processors, per platform; the
+// bookkeeping above is the same for both.
+namespace thread_affinity {
+// Keeps the calling thread's own processors, to be given back; fills the
+// processors it may use and the one it runs on. False when they cannot be
+// read or held (Windows: a processor group other than 0).
+bool remember_own(std::vector<int>& processors, int& current);
+// The calling thread on `processor` only; false when refused.
+bool hold_on(int processor);
+// The calling thread on its own processors again.
+void give_back_own();
+// The seat's process on `processor` only (refused: it runs anywhere).
+void hold_seat(const ChildProcess& seat, int processor);
+// The seat's process (on Linux each of its threads) on the calling thread's
+// own processors.
+void free_seat(const ChildProcess& seat);
+}  // namespace thread_affinity
 
 }  // namespace arena::platform
