@@ -60,9 +60,11 @@ case $mode in
     ;;
   sprt)
     # With a random opponent the groups vary, so the test decides within a
-    # few hundred matches; the cap is far. Without one, greedy wins every
-    # group and a test on the spread of groups waits.
-    args=(compare random greedy --opponents random --sprt elo0=0,elo1=100 -n 4000 -j 1 -q)
+    # few hundred matches; the cap is far (a rank starved on a loaded
+    # machine holds its group, and the decision with it, while the others
+    # play on: 4,000 was once reached). Without one, greedy wins every group
+    # and a test on the spread of groups waits.
+    args=(compare random greedy --opponents random --sprt elo0=0,elo1=100 -n 40000 -j 1 -q)
     "$arena" "${args[@]}" >one.txt
     status=0
     timeout 120 "$mpirun" --oversubscribe --bind-to none -n 3 "$arena" "${args[@]}" --results sprt.jsonl >sprt.txt ||
@@ -74,7 +76,7 @@ case $mode in
     played=$(records sprt.jsonl | wc -l)
     # Matches past the decision still end and are recorded; a late group
     # holds the decision back, so only the cap is checked.
-    [ "$played" -lt 4000 ] || fail "$played matches played after an early decision"
+    [ "$played" -lt 40000 ] || fail "$played matches played after an early decision"
     echo "decided after $played matches"
     ;;
   killed)
